@@ -1,0 +1,68 @@
+#include "image/BinaryFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+namespace korvane {
+
+FileResult ReadBinaryFile(CHexDoc& doc, const std::filesystem::path& path, Prompter& prompter) {
+    auto fail = [&prompter](std::string text) {
+        prompter.ShowMessage(text, MessageIcon::Error);
+        return FileResult::Failed(std::move(text));
+    };
+    std::error_code error;
+    const std::uintmax_t length = std::filesystem::file_size(path, error);
+    if (error) return fail(FormatText("Cannot open %s: %s.", path.c_str(), error.message().c_str()));
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return fail(FormatText("Cannot open %s: %s.", path.c_str(), std::strerror(errno)));
+
+    std::uint64_t size = length;
+    if (size > kMaxBinaryImageSize) {
+        if (!prompter.AskYesNo("File length exceeds 65536 bytes. Only 65536 bytes will be loaded. "
+                               "Do you want to continue?",
+                               MessageIcon::Question))
+            return FileResult::Refused();
+        size = kMaxBinaryImageSize;
+    }
+    if (size == 0) {
+        const std::string text = "File is empty and will not be opened.";
+        prompter.ShowMessage(text, MessageIcon::None);
+        return FileResult::Failed(text);
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+        return fail(FormatText("Cannot read %s.", path.c_str()));
+    doc.SetBinaryImage(std::move(bytes));
+    return FileResult::Ok();
+}
+
+FileResult WriteBinaryImage(const CHexDoc& doc, std::string& bytes, Prompter& prompter) {
+    struct Choice { MemoryType type; const char* name; };
+    constexpr Choice kOrder[] = {{MemoryType::Code, "CODE"}, {MemoryType::Data, "DATA"},
+                                 {MemoryType::Special, "SPECIAL"}};
+    const Choice* chosen = nullptr;
+    bool others = false;
+    for (const Choice& choice : kOrder) {
+        if (!doc.Memory(choice.type).IsPresent()) continue;
+        if (chosen) others = true;
+        else chosen = &choice;
+    }
+    if (!chosen) {
+        const std::string text = "The image holds no memory to save.";
+        prompter.ShowMessage(text, MessageIcon::Error);
+        return FileResult::Failed(text);
+    }
+    if (others &&
+        !prompter.AskYesNo(FormatText("Only %s memory will be saved in bin format. Do you want to continue?"
+                                      "\n\nSave to file with .HEX extension if you want to save all the memories.",
+                                      chosen->name),
+                           MessageIcon::Question))
+        return FileResult::Refused();
+    const ImageMemory& memory = doc.Memory(chosen->type);
+    bytes.assign(memory.bytes.begin(), memory.bytes.end());
+    return FileResult::Ok();
+}
+
+}  // namespace korvane

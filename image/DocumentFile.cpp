@@ -1,0 +1,132 @@
+#include "image/DocumentFile.h"
+
+#include "image/BinaryFile.h"
+#include "image/IntelHex.h"
+#include "image/TextLines.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+std::string SystemError(const char* what, const std::filesystem::path& path) {
+    return FormatText("Cannot %s %s: %s.", what, path.c_str(), std::strerror(errno));
+}
+
+// New files get the usual permissions (0666 less the umask); existing ones keep theirs.
+mode_t ModeForReplacement(const std::filesystem::path& target) {
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0) return existing.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+    bool Close() {
+        const bool ok = fd_ < 0 || ::close(fd_) == 0;
+        fd_ = -1;
+        return ok;
+    }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, std::string_view content) {
+    while (!content.empty()) {
+        const ssize_t written = ::write(fd, content.data(), content.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        content.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsHexFileName(const std::filesystem::path& path) {
+    const std::string name = path.filename().string();
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    const std::string_view extension = std::string_view(name).substr(dot + 1);
+    return extension.size() == 3 &&
+           std::equal(extension.begin(), extension.end(), "hex", [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+FileResult LoadDocument(CHexDoc& doc, const std::filesystem::path& path, std::string_view deviceName,
+                        Prompter& prompter) {
+    if (!IsHexFileName(path)) return ReadBinaryFile(doc, path, prompter);
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::string text = SystemError("open", path);
+        prompter.ShowMessage(text, MessageIcon::Error);
+        return FileResult::Failed(std::move(text));
+    }
+    StreamLineSource lines(file);
+    FileResult result = ReadIntelHex(doc, lines, deviceName, prompter);
+    if (result.IsOk() && file.bad()) {
+        result = FileResult::Failed(SystemError("read", path));
+        prompter.ShowMessage(result.message, MessageIcon::Error);
+    }
+    return result;
+}
+
+FileResult SaveDocument(CHexDoc& doc, const std::filesystem::path& path, std::string_view deviceName,
+                        Prompter& prompter) {
+    std::string content;
+    if (IsHexFileName(path)) {
+        StringLineSink sink;
+        WriteIntelHex(doc, sink, deviceName);
+        content = sink.Text();
+    } else if (FileResult chosen = WriteBinaryImage(doc, content, prompter); !chosen.IsOk()) {
+        return chosen;
+    }
+    FileResult written = ReplaceFileContent(path, content);
+    if (!written.IsOk()) {
+        prompter.ShowMessage(written.message, MessageIcon::Error);
+        return written;
+    }
+    doc.ClearViewChanges();
+    return written;
+}
+
+FileResult ReplaceFileContent(const std::filesystem::path& path, std::string_view content) {
+    // Replace what a symbolic link points at, not the link itself.
+    std::error_code error;
+    std::filesystem::path target = path;
+    if (std::filesystem::is_symlink(path, error)) {
+        const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+        if (!error) target = resolved;
+    }
+    std::string temporary = target.string() + ".XXXXXX";
+    FileDescriptor fd(::mkstemp(temporary.data()));
+    if (fd.Get() < 0) return FileResult::Failed(SystemError("create a file beside", target));
+
+    const bool ok = ::fchmod(fd.Get(), ModeForReplacement(target)) == 0 && WriteAll(fd.Get(), content) &&
+                    ::fsync(fd.Get()) == 0 && fd.Close() &&
+                    ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        FileResult failed = FileResult::Failed(SystemError("write", target));
+        ::unlink(temporary.c_str());
+        return failed;
+    }
+    return FileResult::Ok();
+}
+
+}  // namespace korvane

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "image/FileResult.h"
+#include "image/HexDoc.h"
+#include "image/Prompter.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace korvane {
+
+// A file is Intel HEX when the text after the last '.' of its name is "hex" in any case;
+// every other file is a raw binary image.
+bool IsHexFileName(const std::filesystem::path& path);
+
+// Loads the file into the image by the extension rule. HEX files are laid out for the device.
+FileResult LoadDocument(CHexDoc& doc, const std::filesystem::path& path, std::string_view deviceName,
+                        Prompter& prompter);
+
+// Saves the image by the extension rule (HEX in the device's layout). The file is replaced
+// only once the new content is complete on disk: a refused or failed save leaves it as it was.
+// A successful save clears the views' change flags.
+FileResult SaveDocument(CHexDoc& doc, const std::filesystem::path& path, std::string_view deviceName,
+                        Prompter& prompter);
+
+// Replaces the file's content atomically (write a temporary file beside it, then rename).
+FileResult ReplaceFileContent(const std::filesystem::path& path, std::string_view content);
+
+}  // namespace korvane

@@ -1,0 +1,143 @@
+#include "image/HexDoc.h"
+
+#include "catalogue/DeviceTable.h"
+#include "image/MemoryView.h"
+
+namespace korvane {
+namespace {
+
+constexpr std::uint8_t HighByte(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
+
+// Erases bytes [from, size): words hold the blank word high byte first.
+void FillBlank(ImageMemory& memory, MemoryType type, std::uint32_t from, std::uint16_t blankWord) {
+    for (std::uint32_t i = from; i < memory.Size(); ++i)
+        memory.bytes[i] = (type == MemoryType::Data || i % 2 == 1) ? kBlankDataByte : HighByte(blankWord);
+}
+
+struct DeviceSizes {
+    std::uint32_t data, code, special;
+    std::uint16_t blankWord;
+
+    explicit DeviceSizes(std::string_view name)
+        : data(GetChipDataSize(name)),
+          code(GetChipCodeSize(name)),
+          special(GetChipSpecialSize(name)),
+          blankWord(BlankWord(GetChipWordBits(name))) {}
+
+    std::uint32_t Of(MemoryType type) const {
+        switch (type) {
+        case MemoryType::Data: return data;
+        case MemoryType::Code: return code;
+        case MemoryType::Special: return special;
+        }
+        return 0;
+    }
+};
+
+constexpr std::array kAllMemories = {MemoryType::Data, MemoryType::Code, MemoryType::Special};
+
+}  // namespace
+
+void ImageMemory::Assign(std::uint32_t size, std::uint8_t value, CellMark mark) {
+    bytes.assign(size, value);
+    marks.assign(size, mark);
+}
+
+void ImageMemory::Free() {
+    bytes = {};
+    marks = {};
+}
+
+std::size_t CHexDoc::Slot(MemoryType type) {
+    switch (type) {
+    case MemoryType::Data: return 0;
+    case MemoryType::Code: return 1;
+    case MemoryType::Special: return 2;
+    }
+    return 0;
+}
+
+ImageMemory& CHexDoc::Memory(MemoryType type) { return memories_[Slot(type)]; }
+const ImageMemory& CHexDoc::Memory(MemoryType type) const { return memories_[Slot(type)]; }
+
+void CHexDoc::DeleteContents() {
+    for (ImageMemory& memory : memories_) memory.Free();
+}
+
+void CHexDoc::NewImage(std::string_view deviceName) {
+    DeleteContents();
+    const DeviceSizes sizes(deviceName);
+    for (MemoryType type : kAllMemories) {
+        ImageMemory& memory = Memory(type);
+        memory.Assign(sizes.Of(type), 0x00, CellMark::MarkDefined);
+        FillBlank(memory, type, 0, sizes.blankWord);
+    }
+    deviceName_ = deviceName;
+}
+
+void CHexDoc::LayOutEmpty(std::string_view deviceName) {
+    const DeviceSizes sizes(deviceName);
+    for (MemoryType type : kAllMemories) Memory(type).Assign(sizes.Of(type), 0x00, CellMark::MarkEmpty);
+    deviceName_ = deviceName;
+}
+
+void CHexDoc::SetBinaryImage(std::vector<std::uint8_t> bytes) {
+    DeleteContents();
+    ImageMemory& data = Data();
+    data.marks.assign(bytes.size(), CellMark::MarkDefined);
+    data.bytes = std::move(bytes);
+}
+
+void CHexDoc::ChangeDevice(std::string_view deviceName) {
+    const DeviceSizes sizes(deviceName);
+    for (MemoryType type : kAllMemories) {
+        ImageMemory& memory = Memory(type);
+        const std::uint32_t oldSize = memory.Size();
+        const std::uint32_t newSize = sizes.Of(type);
+        if (newSize == 0) {
+            memory.Free();
+            continue;
+        }
+        memory.bytes.resize(newSize);
+        memory.marks.resize(newSize, CellMark::MarkDefined);
+        FillBlank(memory, type, oldSize, sizes.blankWord);
+    }
+    deviceName_ = deviceName;
+}
+
+void CHexDoc::SetCellMark(std::uint32_t address, MemoryType type, CellMark mark) {
+    ImageMemory& memory = Memory(type);
+    const bool words = type != MemoryType::Data;
+    const std::uint64_t first = words ? 2ULL * address : address;
+    const std::uint64_t count = words ? 2 : 1;
+    if (first + count > memory.Size()) return;
+    MemoryView* view = views_[Slot(type)];
+    for (std::uint64_t i = first; i < first + count; ++i) {
+        memory.marks[i] = mark;
+        if (view) view->CellMarkChanged(static_cast<std::uint32_t>(i));
+    }
+}
+
+void CHexDoc::SetCellMismatch(std::uint32_t address, MemoryType type) {
+    SetCellMark(address, type, CellMark::MarkMismatch);
+}
+
+void CHexDoc::SetCellDefined(std::uint32_t address, MemoryType type) {
+    SetCellMark(address, type, CellMark::MarkDefined);
+}
+
+void CHexDoc::AttachView(MemoryType type, MemoryView* view) { views_[Slot(type)] = view; }
+void CHexDoc::DetachView(MemoryType type) { views_[Slot(type)] = nullptr; }
+
+bool CHexDoc::IsModified() const {
+    for (const MemoryView* view : views_)
+        if (view && view->IsChanged()) return true;
+    return false;
+}
+
+void CHexDoc::ClearViewChanges() {
+    for (MemoryView* view : views_)
+        if (view) view->ClearChanged();
+}
+
+}  // namespace korvane

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+// Delivers a text one line at a time, without its line end.
+class LineSource {
+public:
+    virtual ~LineSource() = default;
+    virtual std::optional<std::string> NextLine() = 0;  // nothing at the end of the input
+};
+
+// Lines of a stream, ended by LF or CR LF, cut to the longest line the HEX reader takes.
+class StreamLineSource final : public LineSource {
+public:
+    static constexpr std::size_t kMaxLineLength = 1023;
+    explicit StreamLineSource(std::istream& stream) : stream_(stream) {}
+    std::optional<std::string> NextLine() override;
+
+private:
+    std::istream& stream_;
+};
+
+// Receives text exactly as written: no line ends are added.
+class LineSink {
+public:
+    virtual ~LineSink() = default;
+    virtual void Write(std::string_view text) = 0;
+};
+
+class StringLineSink final : public LineSink {
+public:
+    void Write(std::string_view text) override { text_.append(text); }
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,201 @@
+#include "image/DocumentFile.h"
+#include "image/MemoryView.h"
+
+#include "FakePrompter.h"
+#include "HexTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DocumentFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("korvane-doc-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path PathOf(const std::string& name) const { return folder_ / name; }
+
+    void WriteFile(const fs::path& path, const std::string& content) const {
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    static std::string ReadFile(const fs::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+
+    fs::path folder_;
+};
+
+TEST(DocumentFileName, HexIsChosenByTheTextAfterTheLastDotInAnyCase) {
+    struct Case { const char* path; bool hex; };
+    for (const Case& c : {Case{"fw.hex", true}, Case{"FW.HEX", true}, Case{"/a/b.c/fw.Hex", true},
+                          Case{"firmware", false}, Case{"fw.hex.bak", false}, Case{"fw.hexx", false},
+                          Case{"fw.bin", false}, Case{"dir.hex/fw", false}, Case{"fw.", false}}) {
+        EXPECT_EQ(IsHexFileName(c.path), c.hex) << c.path;
+    }
+}
+
+TEST_F(DocumentFileTest, LoadsHexByExtensionForTheDevice) {
+    const fs::path path = PathOf("FIRMWARE.HEX");
+    WriteFile(path, testing::Record(0, 0, {0x8C, 0x28}) + "\r\n:00000001FF\r\n");
+    CHexDoc doc;
+    FakePrompter prompter;
+    ASSERT_TRUE(LoadDocument(doc, path, "PIC16F84", prompter).IsOk());
+    EXPECT_EQ(doc.Code().bytes[0], 0x28);
+    EXPECT_EQ(doc.Code().bytes[1], 0x8C);
+    EXPECT_EQ(doc.Data().Size(), 64U);
+}
+
+TEST_F(DocumentFileTest, LoadsOtherFilesAsADataOnlyBinaryImage) {
+    const fs::path path = PathOf("eeprom.hex.bak");
+    WriteFile(path, std::string("\x01\x02\x03", 3));
+    CHexDoc doc;
+    doc.SetDeviceName("24LC256");
+    FakePrompter prompter;
+    ASSERT_TRUE(LoadDocument(doc, path, "PIC16F84", prompter).IsOk());
+    EXPECT_FALSE(doc.Code().IsPresent());
+    EXPECT_FALSE(doc.Special().IsPresent());
+    ASSERT_EQ(doc.Data().Size(), 3U);
+    EXPECT_EQ(doc.Data().bytes[2], 0x03);
+    EXPECT_EQ(doc.Data().marks[2], CellMark::MarkDefined);
+    EXPECT_EQ(doc.GetDeviceName(), "24LC256");  // a binary image does not change the device
+}
+
+TEST_F(DocumentFileTest, LongBinaryFileIsCutAtSixtyFourKilobytesWhenTheUserAgrees) {
+    const fs::path path = PathOf("big.BIN");
+    WriteFile(path, std::string(70000, 'x'));
+    const std::string question =
+        "File length exceeds 65536 bytes. Only 65536 bytes will be loaded. Do you want to continue?";
+
+    CHexDoc accepted;
+    FakePrompter yes(true);
+    ASSERT_TRUE(LoadDocument(accepted, path, "", yes).IsOk());
+    EXPECT_EQ(yes.questions, std::vector<std::string>{question});
+    EXPECT_EQ(accepted.Data().Size(), 65536U);
+
+    CHexDoc refused;
+    FakePrompter no(false);
+    EXPECT_EQ(LoadDocument(refused, path, "", no).status, FileResult::Status::Refused);
+    EXPECT_FALSE(refused.Data().IsPresent());
+}
+
+TEST_F(DocumentFileTest, EmptyOrMissingBinaryFilesAreNotOpened) {
+    const fs::path empty = PathOf("empty.bin");
+    WriteFile(empty, "");
+    CHexDoc doc;
+    FakePrompter prompter;
+    const FileResult result = LoadDocument(doc, empty, "", prompter);
+    EXPECT_EQ(result.status, FileResult::Status::Failed);
+    EXPECT_EQ(result.message, "File is empty and will not be opened.");
+    EXPECT_EQ(prompter.messages.at(0).second, MessageIcon::None);
+
+    for (const char* missing : {"missing.bin", "missing.hex"}) {
+        FakePrompter reporter;
+        const FileResult failed = LoadDocument(doc, PathOf(missing), "PIC16F84", reporter);
+        EXPECT_EQ(failed.status, FileResult::Status::Failed);
+        EXPECT_NE(failed.message.find(missing), std::string::npos) << failed.message;
+        EXPECT_EQ(reporter.messages.size(), 1U);
+    }
+}
+
+class ChangedView final : public MemoryView {
+public:
+    bool IsChanged() const override { return changed; }
+    void ClearChanged() override { changed = false; }
+    void CellMarkChanged(std::uint32_t) override {}
+    bool changed = true;
+};
+
+TEST_F(DocumentFileTest, BinarySaveOfAPicAsksAndWritesTheCodeWordsHighByteFirst) {
+    CHexDoc doc;
+    doc.NewImage("PIC16F84");
+    ChangedView view;
+    doc.AttachView(MemoryType::Code, &view);
+    FakePrompter yes(true);
+    const fs::path path = PathOf("code.bin");
+    ASSERT_TRUE(SaveDocument(doc, path, "PIC16F84", yes).IsOk());
+    EXPECT_EQ(yes.questions,
+              std::vector<std::string>{"Only CODE memory will be saved in bin format. Do you want to continue?"
+                                       "\n\nSave to file with .HEX extension if you want to save all the memories."});
+    const std::string bytes = ReadFile(path);
+    ASSERT_EQ(bytes.size(), 2048U);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x3F\xFF\x3F\xFF", 4));
+    EXPECT_FALSE(view.changed);
+}
+
+TEST_F(DocumentFileTest, RefusedBinarySaveLeavesTheExistingFileAndTheChangeFlags) {
+    const fs::path path = PathOf("keep.bin");
+    WriteFile(path, "precious");
+    CHexDoc doc;
+    doc.NewImage("PIC16F84");
+    ChangedView view;
+    doc.AttachView(MemoryType::Code, &view);
+    FakePrompter no(false);
+    EXPECT_EQ(SaveDocument(doc, path, "PIC16F84", no).status, FileResult::Status::Refused);
+    EXPECT_EQ(ReadFile(path), "precious");
+    EXPECT_TRUE(view.changed);
+}
+
+TEST_F(DocumentFileTest, EepromBinarySaveAsksNothing) {
+    CHexDoc doc;
+    doc.NewImage("24LC00");
+    FakePrompter prompter;
+    ASSERT_TRUE(SaveDocument(doc, PathOf("e.bin"), "24LC00", prompter).IsOk());
+    EXPECT_TRUE(prompter.questions.empty());
+    EXPECT_EQ(ReadFile(PathOf("e.bin")), std::string(16, '\xFF'));
+}
+
+TEST_F(DocumentFileTest, BinaryImageSavedAsHexTakesTheLayoutOfTheGivenDevice) {
+    CHexDoc doc;
+    doc.SetBinaryImage({0x11, 0x22});
+    FakePrompter prompter;
+    ASSERT_TRUE(SaveDocument(doc, PathOf("b.hex"), "PIC16F84", prompter).IsOk());
+    EXPECT_EQ(ReadFile(PathOf("b.hex")), testing::Record(0x4200, 0, {0x11, 0, 0x22, 0}) + "\r\n:00000001FF");
+}
+
+TEST_F(DocumentFileTest, FailedSaveReportsAndKeepsTheChangeFlags) {
+    CHexDoc doc;
+    doc.NewImage("24LC00");
+    ChangedView view;
+    doc.AttachView(MemoryType::Data, &view);
+    FakePrompter prompter;
+    const FileResult result = SaveDocument(doc, PathOf("no-such-folder/e.hex"), "24LC00", prompter);
+    EXPECT_EQ(result.status, FileResult::Status::Failed);
+    EXPECT_EQ(prompter.messages.size(), 1U);
+    EXPECT_NE(result.message.find("no-such-folder"), std::string::npos) << result.message;
+    EXPECT_TRUE(view.changed);
+}
+
+TEST_F(DocumentFileTest, SaveReplacesThroughASymlinkAndKeepsPermissions) {
+    const fs::path target = PathOf("real.hex");
+    const fs::path link = PathOf("link.hex");
+    WriteFile(target, "old");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(target, link);
+    CHexDoc doc;
+    doc.NewImage("24LC00");
+    FakePrompter prompter;
+    ASSERT_TRUE(SaveDocument(doc, link, "24LC00", prompter).IsOk());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(testing::DecodeHex(ReadFile(target)).valid);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);  // no temporary left
+}
+
+}  // namespace
+}  // namespace korvane
