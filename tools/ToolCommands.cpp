@@ -1,0 +1,219 @@
+#include "tools/ToolCommands.h"
+
+#include "catalogue/DeviceChecksum.h"
+#include "catalogue/DeviceTable.h"
+#include "image/DocumentFile.h"
+#include "image/HexDoc.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ostream>
+#include <vector>
+
+namespace korvane::tools {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+int Fail(const Console& console, int code, std::string_view message) {
+    std::string line(message);
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    console.err << "korvanectl: " << line << '\n';
+    return code;
+}
+
+// Answers the file readers' and writers' questions from --yes, remembering what was asked.
+class FlagPrompter final : public Prompter {
+public:
+    explicit FlagPrompter(bool assumeYes) : assumeYes_(assumeYes) {}
+    void ShowMessage(std::string_view, MessageIcon) override {}
+    bool AskYesNo(std::string_view text, MessageIcon) override {
+        lastQuestion = text;
+        return assumeYes_;
+    }
+    std::string lastQuestion;
+
+private:
+    bool assumeYes_;
+};
+
+int ReportFileResult(const Console& console, const FileResult& result, const FlagPrompter& prompter) {
+    if (result.status == FileResult::Status::Refused)
+        return Fail(console, kExitFile, prompter.lastQuestion + " Not confirmed: pass --yes to answer Yes.");
+    return Fail(console, kExitFile, result.message);
+}
+
+bool CheckChip(const Console& console, const std::string& chip) {
+    if (IsChipKnown(chip)) return true;
+    Fail(console, kExitUsage,
+         "unknown device \"" + chip + "\"; names are case-sensitive, see 'korvanectl devices'");
+    return false;
+}
+
+std::optional<CHexDoc> Load(const Console& console, const std::string& chip, const std::filesystem::path& file,
+                            bool assumeYes, int& exitCode) {
+    if (!CheckChip(console, chip)) {
+        exitCode = kExitUsage;
+        return std::nullopt;
+    }
+    CHexDoc doc;
+    FlagPrompter prompter(assumeYes);
+    const FileResult result = LoadDocument(doc, file, chip, prompter);
+    if (!result.IsOk()) {
+        exitCode = ReportFileResult(console, result, prompter);
+        return std::nullopt;
+    }
+    return doc;
+}
+
+Json RowToJson(const CHIPINFO& row) {
+    return Json{{"bitmapId", row.bitmapId},        {"family", row.family},
+                {"name", row.name},                {"codeSize", row.codeSize},
+                {"dataSize", row.dataSize},        {"specialSize", row.specialSize},
+                {"codeBase", row.codeBase},        {"dataBase", row.dataBase},
+                {"specialBase", row.specialBase},  {"specFeaturesId", row.specFeaturesId},
+                {"programmingMode", row.programmingMode}, {"eraseMask", row.eraseMask},
+                {"manufacturer", row.manufacturer}, {"wordBits", row.wordBits}};
+}
+
+struct NamedMemory {
+    MemoryType type;
+    const char* key;
+    const char* title;
+};
+constexpr NamedMemory kMemories[] = {{MemoryType::Code, "code", "Code"},
+                                     {MemoryType::Data, "data", "Data"},
+                                     {MemoryType::Special, "special", "Special"}};
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+std::string HexByte(std::uint8_t value) { return {kHexDigits[value >> 4], kHexDigits[value & 0xF]}; }
+
+// A byte as the hex view shows it: "--" when the cell holds no value.
+std::string CellText(const ImageMemory& memory, std::uint32_t i) {
+    return memory.marks[i] == CellMark::MarkEmpty ? "--" : HexByte(memory.bytes[i]);
+}
+
+// Rows of 16 bytes or 8 words; mismatched cells are flagged with '!' after the row.
+void PrintMemory(std::ostream& out, const ImageMemory& memory, bool words) {
+    constexpr std::uint32_t kRowBytes = 16;
+    for (std::uint32_t row = 0; row < memory.Size(); row += kRowBytes) {
+        char address[16];
+        std::snprintf(address, sizeof address, "%04X:", words ? row / 2 : row);
+        out << address;
+        bool mismatch = false;
+        const std::uint32_t end = std::min(row + kRowBytes, memory.Size());
+        for (std::uint32_t i = row; i < end; ++i) {
+            if (!words || i % 2 == 0) out << ' ';
+            out << CellText(memory, i);
+            mismatch = mismatch || memory.marks[i] == CellMark::MarkMismatch;
+        }
+        out << (mismatch ? "  !" : "") << '\n';
+    }
+}
+
+}  // namespace
+
+int ListDevices(const Console& console, const std::optional<std::string>& manufacturer, bool json) {
+    const char* maker = nullptr;
+    if (manufacturer && !EqualsIgnoringCase(*manufacturer, "[All]")) {
+        for (const char* name : Manufacturers())
+            if (EqualsIgnoringCase(*manufacturer, name)) maker = name;
+        if (!maker) {
+            std::string known;
+            for (const char* name : Manufacturers()) known += std::string(known.empty() ? "" : ", ") + name;
+            return Fail(console, kExitUsage, "unknown manufacturer \"" + *manufacturer + "\"; known: " + known);
+        }
+    }
+    std::vector<const CHIPINFO*> rows;
+    for (const CHIPINFO& row : ChipRows())
+        if (!maker || std::string_view(row.manufacturer) == maker) rows.push_back(&row);
+
+    if (json) {
+        Json list = Json::array();
+        for (const CHIPINFO* row : rows) list.push_back(RowToJson(*row));
+        console.out << list.dump(2) << '\n';
+        return kExitOk;
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "%-16s %-18s %6s %6s %7s %4s %5s %6s\n", "NAME", "MANUFACTURER", "CODE",
+                  "DATA", "SPECIAL", "MODE", "ERASE", "EDITOR");
+    console.out << line;
+    for (const CHIPINFO* row : rows) {
+        std::snprintf(line, sizeof line, "%-16s %-18s %6u %6u %7u %4u %5u %6u\n", row->name, row->manufacturer,
+                      row->codeSize, row->dataSize, row->specialSize, unsigned{row->programmingMode},
+                      row->eraseMask, row->specFeaturesId);
+        console.out << line;
+    }
+    return kExitOk;
+}
+
+int DumpImage(const Console& console, const std::string& chip, const std::filesystem::path& file, bool json,
+              bool assumeYes) {
+    int exitCode = kExitOk;
+    const std::optional<CHexDoc> doc = Load(console, chip, file, assumeYes, exitCode);
+    if (!doc) return exitCode;
+
+    if (json) {
+        Json result{{"deviceName", doc->GetDeviceName()}};
+        for (const NamedMemory& named : kMemories) {
+            const ImageMemory& memory = doc->Memory(named.type);
+            if (!memory.IsPresent()) continue;
+            std::string bytes, marks;
+            bytes.reserve(2 * memory.Size());
+            marks.reserve(memory.Size());
+            for (std::uint32_t i = 0; i < memory.Size(); ++i) {
+                bytes += HexByte(memory.bytes[i]);
+                marks += static_cast<char>('0' + static_cast<int>(memory.marks[i]));
+            }
+            result[named.key] = Json{{"size", memory.Size()}, {"bytes", bytes}, {"marks", marks}};
+        }
+        console.out << result.dump(2) << '\n';
+        return kExitOk;
+    }
+    console.out << "Device: " << (doc->GetDeviceName().empty() ? "(binary image)" : doc->GetDeviceName()) << '\n';
+    for (const NamedMemory& named : kMemories) {
+        const ImageMemory& memory = doc->Memory(named.type);
+        if (!memory.IsPresent()) continue;
+        const bool words = named.type != MemoryType::Data;  // Code and Special hold words
+        console.out << '\n' << named.title << " memory, " << memory.Size() << " bytes";
+        if (words) console.out << " (" << memory.Size() / 2 << " words)";
+        console.out << ":\n";
+        PrintMemory(console.out, memory, words);
+    }
+    return kExitOk;
+}
+
+int ConvertImage(const Console& console, const std::string& chip, const std::filesystem::path& input,
+                 const std::filesystem::path& output, bool assumeYes) {
+    int exitCode = kExitOk;
+    std::optional<CHexDoc> doc = Load(console, chip, input, assumeYes, exitCode);
+    if (!doc) return exitCode;
+    FlagPrompter prompter(assumeYes);
+    const FileResult saved = SaveDocument(*doc, output, chip, prompter);
+    return saved.IsOk() ? kExitOk : ReportFileResult(console, saved, prompter);
+}
+
+int ShowChecksum(const Console& console, const std::string& chip, const std::filesystem::path& file) {
+    int exitCode = kExitOk;
+    const std::optional<CHexDoc> doc = Load(console, chip, file, false, exitCode);
+    if (!doc) return exitCode;
+    const ChecksumImage image{doc->Code().bytes, doc->Code().marks, doc->Special().bytes, doc->Special().marks};
+    const std::optional<std::uint16_t> checksum = CalculateDeviceChecksum(chip, image);
+    if (!checksum) return Fail(console, kExitNotSupported, kChecksumNotSupportedText);
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", *checksum);
+    console.out << text << '\n';
+    return kExitOk;
+}
+
+}  // namespace korvane::tools

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace korvane::tools {
+
+// The exit codes of korvanectl; scripts rely on them.
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitUsage = 1,         // bad arguments, unknown device or manufacturer
+    kExitFile = 2,          // a file could not be loaded or saved, or a question was not confirmed
+    kExitNotSupported = 3,  // the device has no such feature (checksum rule)
+};
+
+// Where a command writes: results to out, "korvanectl: ..." lines to err.
+struct Console {
+    std::ostream& out;
+    std::ostream& err;
+};
+
+int ListDevices(const Console& console, const std::optional<std::string>& manufacturer, bool json);
+int DumpImage(const Console& console, const std::string& chip, const std::filesystem::path& file,
+              bool json, bool assumeYes);
+int ConvertImage(const Console& console, const std::string& chip, const std::filesystem::path& input,
+                 const std::filesystem::path& output, bool assumeYes);
+int ShowChecksum(const Console& console, const std::string& chip, const std::filesystem::path& file);
+
+}  // namespace korvane::tools

@@ -1,0 +1,151 @@
+#include "tools/ToolCommands.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
+
+namespace korvane::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+class ToolCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("korvane-tools-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path Write(const std::string& name, const std::string& content) {
+        const fs::path path = folder_ / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    static std::string Read(const fs::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+
+    Console console() { return {out, err}; }
+
+    fs::path folder_;
+    std::ostringstream out, err;
+};
+
+TEST_F(ToolCommandsTest, DevicesJsonListsEveryRowWithTheFourteenFields) {
+    ASSERT_EQ(ListDevices(console(), std::nullopt, true), kExitOk);
+    const Json rows = Json::parse(out.str());
+    ASSERT_EQ(rows.size(), 384U);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : rows[0].items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"bitmapId", "family", "name", "codeSize", "dataSize", "specialSize",
+                                              "codeBase", "dataBase", "specialBase", "specFeaturesId",
+                                              "programmingMode", "eraseMask", "manufacturer", "wordBits"}));
+    EXPECT_EQ(rows[0]["name"], "PIC16F627A");
+    EXPECT_EQ(rows[0]["dataBase"], 0x4200);
+    EXPECT_EQ(rows[383]["name"], "IS93C66A");
+    EXPECT_EQ(rows[383]["programmingMode"], 131);
+}
+
+TEST_F(ToolCommandsTest, DevicesFilterByManufacturerIgnoringCase) {
+    ASSERT_EQ(ListDevices(console(), std::string("ramtron"), true), kExitOk);
+    const Json rows = Json::parse(out.str());
+    ASSERT_EQ(rows.size(), 12U);
+    EXPECT_EQ(rows[11]["name"], "FM24C256");
+    EXPECT_EQ(rows[11]["manufacturer"], "Ramtron");
+
+    std::ostringstream table;
+    EXPECT_EQ(ListDevices({table, err}, std::string("[All]"), false), kExitOk);
+    const std::string listing = table.str();
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 385);  // heading and 384 rows
+
+    EXPECT_EQ(ListDevices(console(), std::string("Acme"), false), kExitUsage);
+    EXPECT_NE(err.str().find("korvanectl: unknown manufacturer \"Acme\""), std::string::npos) << err.str();
+}
+
+TEST_F(ToolCommandsTest, DumpJsonShowsPresentMemoriesWithBytesAndMarks) {
+    const fs::path hex = Write("e.hex", ":040002001122334450\r\n:00000001FF\r\n");
+    ASSERT_EQ(DumpImage(console(), "24LC00", hex, true, false), kExitOk) << err.str();
+    const Json image = Json::parse(out.str());
+    EXPECT_EQ(image["deviceName"], "24LC00");
+    EXPECT_FALSE(image.contains("code"));
+    EXPECT_FALSE(image.contains("special"));
+    EXPECT_EQ(image["data"]["size"], 16);
+    EXPECT_EQ(image["data"]["bytes"], "00001122334400000000000000000000");
+    EXPECT_EQ(image["data"]["marks"], "0011110000000000");
+}
+
+TEST_F(ToolCommandsTest, DumpTextShowsWordsAndEmptyCells) {
+    const fs::path hex = Write("p.hex", ":020002008C2848\r\n:00000001FF\r\n");
+    ASSERT_EQ(DumpImage(console(), "PIC16F84", hex, false, false), kExitOk) << err.str();
+    EXPECT_NE(out.str().find("Code memory, 2048 bytes (1024 words):\n0000: ---- 288C ---- "), std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("Data memory, 64 bytes:\n0000: -- --"), std::string::npos);
+}
+
+TEST_F(ToolCommandsTest, FailedLoadsPrintTheReadersMessageAndExitWithTwo) {
+    const fs::path hex = Write("bad.hex", ":02300000010000\r\n");
+    EXPECT_EQ(DumpImage(console(), "PIC16F84", hex, false, false), kExitFile);
+    EXPECT_EQ(err.str(), "korvanectl: Invalid address in file. Probably it was created for another chip.\n");
+    EXPECT_TRUE(out.str().empty());
+
+    std::ostringstream unknown;
+    EXPECT_EQ(DumpImage({out, unknown}, "pic16f84", hex, false, false), kExitUsage);
+    EXPECT_NE(unknown.str().find("unknown device \"pic16f84\""), std::string::npos);
+}
+
+TEST_F(ToolCommandsTest, ConvertToBinaryNeedsYesWhenMemoriesWouldBeLeftOut) {
+    const fs::path hex = Write("fw.hex", ":020000008C284A\r\n:00000001FF\r\n");
+    const fs::path bin = folder_ / "fw.bin";
+    EXPECT_EQ(ConvertImage(console(), "PIC16F84", hex, bin, false), kExitFile);
+    EXPECT_FALSE(fs::exists(bin));
+    EXPECT_NE(err.str().find("Only CODE memory will be saved in bin format."), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("--yes"), std::string::npos);
+
+    ASSERT_EQ(ConvertImage(console(), "PIC16F84", hex, bin, true), kExitOk);
+    const std::string bytes = Read(bin);
+    ASSERT_EQ(bytes.size(), 2048U);
+    EXPECT_EQ(bytes.substr(0, 3), std::string("\x28\x8C\x00", 3));  // high byte first; empty cells hold 0
+}
+
+TEST_F(ToolCommandsTest, ConvertBinaryToHexAndBackIsExact) {
+    std::string original(300, '\0');
+    for (std::size_t i = 0; i < original.size(); ++i) original[i] = static_cast<char>(i * 13);
+    const fs::path bin = Write("e.bin", original);
+    const fs::path hex = folder_ / "e.hex";
+    const fs::path again = folder_ / "again.bin";
+    ASSERT_EQ(ConvertImage(console(), "24LC04B", bin, hex, false), kExitOk) << err.str();
+    ASSERT_EQ(ConvertImage(console(), "24LC04B", hex, again, false), kExitOk) << err.str();
+    const std::string back = Read(again);
+    ASSERT_EQ(back.size(), 512U);  // the HEX load lays the image out for the whole chip
+    EXPECT_EQ(back.substr(0, 300), original);
+}
+
+TEST_F(ToolCommandsTest, ChecksumPrintsTheRuleValueOrNotSupported) {
+    // PIC16C54, word 0 = 0x001, every other word and the configuration word empty:
+    // SUM(0..511) = 1 + 511 * 0x0FFF, plus (0x0FFF & 0x00B) + 0xFF0.
+    const fs::path hex = Write("c54.hex", ":020000000100FD\r\n:00000001FF\r\n");
+    ASSERT_EQ(ShowChecksum(console(), "PIC16C54", hex), kExitOk) << err.str();
+    const unsigned expected = (1 + 511 * 0x0FFF + 0x00B + 0xFF0) & 0xFFFF;
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X\n", expected);
+    EXPECT_EQ(out.str(), text);
+
+    const fs::path other = Write("c508.hex", ":020000000100FD\r\n:00000001FF\r\n");
+    EXPECT_EQ(ShowChecksum(console(), "PIC12C508", other), kExitNotSupported);
+    EXPECT_EQ(err.str(), "korvanectl: Checksum is not supported for the selected device "
+                         "This feature will be implemented in the future\n");
+}
+
+}  // namespace
+}  // namespace korvane::tools
