@@ -11,7 +11,8 @@
 namespace korvane {
 
 // What a checksum rule reads from a memory image: Code and Special bytes with their marks.
-// The Data memory takes no part.
+// The Data memory takes no part. A word (or configuration word) beyond the bytes or marks
+// given counts as empty, 0x0FFF; ID nibbles beyond the Code bytes read as erased 0xFF.
 struct ChecksumImage {
     std::span<const std::uint8_t> code;
     std::span<const CellMark> codeMarks;
