@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+class KorvanectlEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("korvane-e2e-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    Outcome Run(const std::string& program, const std::vector<std::string>& args) {
+        std::string command = "cd " + Quote(folder_.string()) + " && " + Quote(program);
+        for (const auto& arg : args) command += " " + Quote(arg);
+        const fs::path errFile = folder_ / "stderr.txt";
+        command += " 2>" + Quote(errFile.string());
+        Outcome outcome{-1, {}, {}};
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) return outcome;
+        char buffer[4096];
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) outcome.out.append(buffer, n);
+        const int status = ::pclose(pipe);
+        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        outcome.err = ReadFile(errFile);
+        return outcome;
+    }
+
+    // Assembles a fixture with gpasm into the test folder; returns the HEX file.
+    fs::path Assemble(const std::string& name) {
+        fs::copy_file(fs::path(FIXTURES) / (name + ".asm"), folder_ / (name + ".asm"));
+        const Outcome assembled = Run(GPASM, {name + ".asm"});
+        EXPECT_EQ(assembled.exitCode, 0) << assembled.out << assembled.err;
+        return folder_ / (name + ".hex");
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(KorvanectlEndToEnd, AssembledPic16f877FileDumpsConvertsAndRoundTrips) {
+    const fs::path hex = Assemble("pic16f877");
+
+    const Outcome dump = Run(KORVANECTL, {"dump", "--chip", "PIC16F877", hex.string(), "--json"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    const auto image = nlohmann::json::parse(dump.out);
+    EXPECT_EQ(image["deviceName"], "PIC16F877");
+    const std::string code = image["code"]["bytes"];
+    EXPECT_EQ(code.substr(0, 12), "305500A02800");  // movlw 0x55, movwf 0x20, goto 0
+    EXPECT_EQ(image["code"]["marks"].get<std::string>().substr(0, 8), "11111100");
+    EXPECT_EQ(image["data"]["bytes"].get<std::string>().substr(0, 4), "1234");
+    EXPECT_EQ(image["special"]["bytes"].get<std::string>().substr(28, 4), "3F72");  // configuration word
+
+    const Outcome toBinary = Run(KORVANECTL, {"convert", "--chip", "PIC16F877", hex.string(), "fw.bin", "--yes"});
+    ASSERT_EQ(toBinary.exitCode, 0) << toBinary.err;
+    const std::string binary = ReadFile(folder_ / "fw.bin");
+    ASSERT_EQ(binary.size(), 16384U);
+    EXPECT_EQ(binary.substr(0, 6), std::string("\x30\x55\x00\xA0\x28\x00", 6));
+
+    const Outcome refused = Run(KORVANECTL, {"convert", "--chip", "PIC16F877", hex.string(), "again.bin"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_FALSE(fs::exists(folder_ / "again.bin"));
+
+    const Outcome toHex = Run(KORVANECTL, {"convert", "--chip", "PIC16F877", hex.string(), "copy.hex"});
+    ASSERT_EQ(toHex.exitCode, 0) << toHex.err;
+    const Outcome copy = Run(KORVANECTL, {"dump", "--chip", "PIC16F877", "copy.hex", "--json"});
+    EXPECT_EQ(copy.out, dump.out);
+}
+
+TEST_F(KorvanectlEndToEnd, AssembledPic16c54FileGivesItsChecksum) {
+    const fs::path hex = Assemble("pic16c54");
+    const Outcome checksum = Run(KORVANECTL, {"checksum", "--chip", "PIC16C54", hex.string()});
+    ASSERT_EQ(checksum.exitCode, 0) << checksum.err;
+    // Code protection off: the sum of words 0..511 (three assembled, the rest empty at 0x0FFF),
+    // plus (configuration AND 0x00B) + 0xFF0.
+    const unsigned expected = (0xC55 + 0x026 + 0xA00 + 509 * 0x0FFF + (0x0FFD & 0x00B) + 0xFF0) & 0xFFFF;
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X\n", expected);
+    EXPECT_EQ(checksum.out, text);
+}
+
+TEST_F(KorvanectlEndToEnd, ErrorsGoToStderrWithTheirExitCodes) {
+    const fs::path hex = Assemble("pic16f877");
+    const Outcome wrongChip = Run(KORVANECTL, {"dump", "--chip", "24LC00", hex.string()});
+    EXPECT_EQ(wrongChip.exitCode, 2);
+    EXPECT_EQ(wrongChip.err, "korvanectl: Invalid address in file. Probably it was created for another chip.\n");
+    EXPECT_TRUE(wrongChip.out.empty());
+
+    const Outcome noRule = Run(KORVANECTL, {"checksum", "--chip", "PIC16F877", hex.string()});
+    EXPECT_EQ(noRule.exitCode, 3);
+    EXPECT_NE(noRule.err.find("Checksum is not supported for the selected device"), std::string::npos);
+
+    const Outcome usage = Run(KORVANECTL, {"dump", hex.string()});
+    EXPECT_EQ(usage.exitCode, 1);
+    EXPECT_EQ(usage.err.rfind("korvanectl: ", 0), 0U) << usage.err;
+
+    const Outcome devices = Run(KORVANECTL, {"devices", "--json"});
+    ASSERT_EQ(devices.exitCode, 0);
+    EXPECT_EQ(nlohmann::json::parse(devices.out).size(), 384U);
+}
+
+}  // namespace
