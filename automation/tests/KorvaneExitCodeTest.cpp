@@ -1,0 +1,104 @@
+// Runs the built korvane executable and checks the exit codes a shell user sees.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string errorText;
+};
+
+RunResult RunKorvane(const std::vector<std::string>& args) {
+    std::vector<std::string> storage;
+    storage.emplace_back(KORVANE_EXE);
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : storage) {
+        argv.push_back(s.data());
+    }
+    argv.push_back(nullptr);
+
+    RunResult result;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+    pid_t pid = 0;
+    const int spawnError = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawnError != 0) {
+        close(pipeFds[0]);
+        ADD_FAILURE() << "cannot start " << KORVANE_EXE;
+        return result;
+    }
+    char chunk[256];
+    for (;;) {
+        const ssize_t n = read(pipeFds[0], chunk, sizeof chunk);
+        if (n <= 0) {
+            break;
+        }
+        result.errorText.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(pipeFds[0]);
+    int waitStatus = 0;
+    if (waitpid(pid, &waitStatus, 0) == pid && WIFEXITED(waitStatus)) {
+        result.exitCode = WEXITSTATUS(waitStatus);
+    }
+    return result;
+}
+
+struct ExitCase {
+    std::vector<std::string> args;
+    int exitCode;
+};
+
+// 70 marks a form that was understood but is not built yet.
+const std::vector<ExitCase> kExitCases = {
+    {{}, 70},
+    {{"REFLASH"}, 70},
+    {{"fwdigest"}, 70},
+    {{"SILENT", "cmd=write", "port=1", "chip=PIC16F628A", "file=my fw.hex"}, 70},
+    {{"SILENT", "cmd=READ", "port=1", "chip=PIC16F628A", "file=a.hex"}, 1},
+    {{"SILENT", "cmd=W", "port=33", "chip=PIC16F628A", "file=a.hex"}, 2},
+    {{"SILENT", "cmd=W", "port=1x", "chip=PIC16F628A", "file=a.hex"}, 2},
+    {{"SILENT", "cmd=W", "port=1", "chip=PIC16F628A"}, 3},
+    {{"HELP"}, 3},
+    {{"REFLASH", "x"}, 3},
+    {{"/tmp/fw.hex"}, 3},
+    {{"SILENT", "cmd=W", "port=1", "baud=9600", "chip=PIC16F628A", "file=a.hex"}, 4},
+};
+
+TEST(KorvaneExitCode, EachFormEndsWithItsCode) {
+    for (const ExitCase& c : kExitCases) {
+        std::string shown;
+        for (const std::string& a : c.args) {
+            shown += " [" + a + "]";
+        }
+        const RunResult r = RunKorvane(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << "arguments:" << shown;
+        // Every ending that is not a success says why, on one line.
+        EXPECT_EQ(r.errorText.rfind("korvane: ", 0), 0U) << "arguments:" << shown;
+        EXPECT_EQ(r.errorText.find('\n'), r.errorText.size() - 1) << "arguments:" << shown;
+    }
+}
+
+}  // namespace
