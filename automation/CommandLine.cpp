@@ -1,5 +1,7 @@
 #include "automation/CommandLine.h"
 
+#include "catalogue/TextCompare.h"
+
 #include <cstddef>
 
 namespace korvane {
@@ -18,25 +20,9 @@ std::string_view Trim(std::string_view s) {
     return s.substr(first, last - first + 1);
 }
 
-char ToUpperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Keywords, keys and operation words ignore letter case; values such as device names do not.
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ToUpperAscii(a[i]) != ToUpperAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
+    return s.size() >= prefix.size() && EqualsIgnoringCase(s.substr(0, prefix.size()), prefix);
 }
 
 // End of a value that runs up to the next blank: the blank's position, or the end of the text.
@@ -46,11 +32,11 @@ std::size_t EndOfBlankValue(std::string_view text, std::size_t from) {
 }
 
 int OperationFromWord(std::string_view word, SilentOperation& op) {
-    if (EqualsNoCase(word, "VERIFY") || EqualsNoCase(word, "V")) {
+    if (EqualsIgnoringCase(word, "VERIFY") || EqualsIgnoringCase(word, "V")) {
         op = SilentOperation::Verify;
-    } else if (EqualsNoCase(word, "ERASE") || EqualsNoCase(word, "E")) {
+    } else if (EqualsIgnoringCase(word, "ERASE") || EqualsIgnoringCase(word, "E")) {
         op = SilentOperation::Erase;
-    } else if (EqualsNoCase(word, "WRITE") || EqualsNoCase(word, "W")) {
+    } else if (EqualsIgnoringCase(word, "WRITE") || EqualsIgnoringCase(word, "W")) {
         op = SilentOperation::Write;
     } else {
         return CmdLineBadOperation;
@@ -114,11 +100,11 @@ int CCommandLine::Parse(std::string_view text) {
     if (line.empty()) {
         return CmdLineOk;
     }
-    if (EqualsNoCase(line, "REFLASH")) {
+    if (EqualsIgnoringCase(line, "REFLASH")) {
         m_mode = CommandLineMode::Upgrade;
         return CmdLineOk;
     }
-    if (EqualsNoCase(line, "FWDIGEST")) {
+    if (EqualsIgnoringCase(line, "FWDIGEST")) {
         m_mode = CommandLineMode::Checksum;
         return CmdLineOk;
     }
@@ -151,7 +137,7 @@ int CCommandLine::ReadPairs(std::string_view text) {
             keyStart < eq ? Trim(text.substr(keyStart, eq - keyStart)) : std::string_view{};
         const std::size_t valueStart = eq + 1;
 
-        if (EqualsNoCase(key, "cmd")) {
+        if (EqualsIgnoringCase(key, "cmd")) {
             const std::size_t end = EndOfBlankValue(text, valueStart);
             const int status =
                 OperationFromWord(text.substr(valueStart, end - valueStart), m_operation);
@@ -159,16 +145,16 @@ int CCommandLine::ReadPairs(std::string_view text) {
                 return status;
             }
             p = end;
-        } else if (EqualsNoCase(key, "port")) {
+        } else if (EqualsIgnoringCase(key, "port")) {
             const std::size_t end = EndOfBlankValue(text, valueStart);
             const int status = PortFromText(Trim(text.substr(valueStart, end - valueStart)), m_port);
             if (status != CmdLineOk) {
                 return status;
             }
             p = end;
-        } else if (EqualsNoCase(key, "chip")) {
+        } else if (EqualsIgnoringCase(key, "chip")) {
             m_chip = ReadTextValue(text, valueStart, p);
-        } else if (EqualsNoCase(key, "file")) {
+        } else if (EqualsIgnoringCase(key, "file")) {
             m_file = ReadTextValue(text, valueStart, p);
         } else {
             return CmdLineUnknownKey;
@@ -196,7 +182,7 @@ std::string JoinCommandLine(int argc, const char* const* argv) {
         const std::size_t eq = arg.find('=');
         const std::string_view key = eq == std::string_view::npos ? arg : arg.substr(0, eq);
         const bool textKey = eq != std::string_view::npos &&
-                             (EqualsNoCase(key, "chip") || EqualsNoCase(key, "file"));
+                             (EqualsIgnoringCase(key, "chip") || EqualsIgnoringCase(key, "file"));
         if (textKey && !arg.substr(eq + 1).starts_with('"')) {
             tail += key;
             tail += "=\"";

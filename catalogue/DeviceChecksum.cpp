@@ -1,5 +1,7 @@
 #include "catalogue/DeviceChecksum.h"
 
+#include "catalogue/TextCompare.h"
+
 #include <array>
 
 namespace korvane {
@@ -324,22 +326,6 @@ constexpr std::array<ChecksumEntry, 44> kTable = {{
     {"PIC16C711", &RuleOf<kPic16C711>},
     {"PIC16C72", &RuleOf<kPic16C72>},
 }};
-
-constexpr char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 

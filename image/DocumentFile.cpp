@@ -1,5 +1,6 @@
 #include "image/DocumentFile.h"
 
+#include "catalogue/TextCompare.h"
 #include "image/BinaryFile.h"
 #include "image/IntelHex.h"
 #include "image/TextLines.h"
@@ -63,10 +64,7 @@ bool IsHexFileName(const std::filesystem::path& path) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos) return false;
     const std::string_view extension = std::string_view(name).substr(dot + 1);
-    return extension.size() == 3 &&
-           std::equal(extension.begin(), extension.end(), "hex", [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
+    return EqualsIgnoringCase(extension, "hex");
 }
 
 FileResult LoadDocument(CHexDoc& doc, const std::filesystem::path& path, std::string_view deviceName,

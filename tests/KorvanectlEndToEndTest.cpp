@@ -1,12 +1,11 @@
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -24,24 +23,10 @@ std::string Quote(const std::string& text) {
     return quoted + "'";
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
 class KorvanectlEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("korvane-e2e-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     Outcome Run(const std::string& program, const std::vector<std::string>& args) {
-        std::string command = "cd " + Quote(folder_.string()) + " && " + Quote(program);
+        std::string command = "cd " + Quote(folder_.Path().string()) + " && " + Quote(program);
         for (const auto& arg : args) command += " " + Quote(arg);
         const fs::path errFile = folder_ / "stderr.txt";
         command += " 2>" + Quote(errFile.string());
@@ -52,7 +37,7 @@ protected:
         while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) outcome.out.append(buffer, n);
         const int status = ::pclose(pipe);
         outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.err = ReadFile(errFile);
+        outcome.err = korvane::testing::TempFolder::Read(errFile);
         return outcome;
     }
 
@@ -64,7 +49,7 @@ protected:
         return folder_ / (name + ".hex");
     }
 
-    fs::path folder_;
+    korvane::testing::TempFolder folder_;
 };
 
 TEST_F(KorvanectlEndToEnd, AssembledPic16f877FileDumpsConvertsAndRoundTrips) {
@@ -82,7 +67,7 @@ TEST_F(KorvanectlEndToEnd, AssembledPic16f877FileDumpsConvertsAndRoundTrips) {
 
     const Outcome toBinary = Run(KORVANECTL, {"convert", "--chip", "PIC16F877", hex.string(), "fw.bin", "--yes"});
     ASSERT_EQ(toBinary.exitCode, 0) << toBinary.err;
-    const std::string binary = ReadFile(folder_ / "fw.bin");
+    const std::string binary = korvane::testing::TempFolder::Read(folder_ / "fw.bin");
     ASSERT_EQ(binary.size(), 16384U);
     EXPECT_EQ(binary.substr(0, 6), std::string("\x30\x55\x00\xA0\x28\x00", 6));
 

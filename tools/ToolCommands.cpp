@@ -2,6 +2,7 @@
 
 #include "catalogue/DeviceChecksum.h"
 #include "catalogue/DeviceTable.h"
+#include "catalogue/TextCompare.h"
 #include "image/DocumentFile.h"
 #include "image/HexDoc.h"
 
@@ -17,12 +18,6 @@ namespace korvane::tools {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 int Fail(const Console& console, int code, std::string_view message) {
     std::string line(message);

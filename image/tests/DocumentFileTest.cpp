@@ -3,12 +3,12 @@
 
 #include "FakePrompter.h"
 #include "HexTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 
 namespace korvane {
@@ -18,26 +18,13 @@ namespace fs = std::filesystem;
 
 class DocumentFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("korvane-doc-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     fs::path PathOf(const std::string& name) const { return folder_ / name; }
-
     void WriteFile(const fs::path& path, const std::string& content) const {
         std::ofstream(path, std::ios::binary) << content;
     }
-    static std::string ReadFile(const fs::path& path) {
-        std::ifstream file(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), {}};
-    }
+    static std::string ReadFile(const fs::path& path) { return testing::TempFolder::Read(path); }
 
-    fs::path folder_;
+    testing::TempFolder folder_;
 };
 
 TEST(DocumentFileName, HexIsChosenByTheTextAfterTheLastDotInAnyCase) {
@@ -194,7 +181,7 @@ TEST_F(DocumentFileTest, SaveReplacesThroughASymlinkAndKeepsPermissions) {
     EXPECT_TRUE(testing::DecodeHex(ReadFile(target)).valid);
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);  // no temporary left
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_.Path()), fs::directory_iterator()), 2);  // no temporary left
 }
 
 }  // namespace

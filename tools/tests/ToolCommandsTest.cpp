@@ -1,13 +1,12 @@
 #include "tools/ToolCommands.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
-#include <unistd.h>
 
 namespace korvane::tools {
 namespace {
@@ -17,28 +16,11 @@ using Json = nlohmann::ordered_json;
 
 class ToolCommandsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("korvane-tools-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    fs::path Write(const std::string& name, const std::string& content) {
-        const fs::path path = folder_ / name;
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
-    static std::string Read(const fs::path& path) {
-        std::ifstream file(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), {}};
-    }
-
+    fs::path Write(const std::string& name, const std::string& content) { return folder_.Write(name, content); }
+    static std::string Read(const fs::path& path) { return testing::TempFolder::Read(path); }
     Console console() { return {out, err}; }
 
-    fs::path folder_;
+    testing::TempFolder folder_;
     std::ostringstream out, err;
 };
 
