@@ -1,0 +1,105 @@
+#pragma once
+
+#include "link/BoardPort.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+// Status codes of the serial port.
+enum PortStatus : std::uint32_t {
+    PORT_OK = 0,
+    PORT_CREATE_FAILED = 1001,      // missing, in use, or not a serial device
+    PORT_GET_STATE_FAILED = 1002,
+    PORT_SET_STATE_FAILED = 1003,
+    PORT_SET_TIMEOUTS_FAILED = 1004,
+    PORT_WRITE_FAILED = 1011,
+    PORT_NOTHING_WRITTEN = 1012,
+    PORT_PARTLY_WRITTEN = 1013,
+    PORT_PURGE_FAILED = 1017,
+    PORT_READ_FAILED = 1021,
+    PORT_NOTHING_READ = 1022,
+    PORT_PARTLY_READ = 1023,
+    PORT_SET_RTS_FAILED = 1041,
+    PORT_CLEAR_RTS_FAILED = 1042,
+    PORT_SET_DTR_FAILED = 1043,
+    PORT_CLEAR_DTR_FAILED = 1044,
+    PORT_ALREADY_OPEN = 1056,
+    PORT_NOT_OPEN = 1059,
+    PORT_BAD_PARITY = 1063,
+    PORT_BAD_STOP_BITS = 1064,
+    PORT_BAD_PORT = 1065,
+};
+
+struct PortSettings {
+    std::uint32_t port = 0;  // 0..7 for COM1..COM8
+    std::uint32_t baud = 19200;
+    std::uint32_t dataBits = 8;
+    std::uint32_t parity = 0;    // 0 none, 1 odd, 2 even, 3 mark, 4 space
+    std::uint32_t stopBits = 0;  // 0 one, 1 one and a half, 2 two
+};
+
+// Turns a port name ("COM3") into the device path to open.
+using PortResolver = std::function<std::string(std::string_view portName)>;
+
+// Without a mapping, COMn is /dev/ttyS(n-1); a name that is already an absolute path stays.
+std::string DefaultPortPath(std::string_view portName);
+
+// The serial port to the programmer board: blocking exact-length transfers with time-outs
+// (n x 1000 ms for n bytes, 1000 ms between bytes), raw 8-bit data, DTR up and RTS down.
+// Used by one thread at a time.
+class CComPort : public BoardPort {
+public:
+    explicit CComPort(PortResolver resolver = DefaultPortPath);
+    ~CComPort() override;
+    CComPort(const CComPort&) = delete;
+    CComPort& operator=(const CComPort&) = delete;
+
+    // "COM3: baud=19200 parity=N data=8 stop=1", or the same with an absolute device path
+    // in place of the COM name. Returns 0 once parsed (IsOpen tells whether it opened).
+    std::uint32_t Configure(std::string_view settings);
+    std::uint32_t SetSettings(const PortSettings& settings);
+    virtual std::uint32_t Open();
+    std::uint32_t Close();
+    bool IsOpen() const;
+    std::string GetPortName() const;  // "COM1".."COM8", or the device path given to Configure
+
+    std::uint32_t Read(std::uint8_t* buffer, std::uint32_t count) override;
+    std::uint32_t Write(const std::uint8_t* buffer, std::uint32_t count) override;
+    virtual std::uint32_t WriteByte(std::uint8_t byte);
+
+    std::uint32_t PurgeInput();
+    std::uint32_t PurgeOutput();
+    std::uint32_t SetRTS();
+    std::uint32_t ClearRTS();
+    std::uint32_t SetDTR();
+    std::uint32_t ClearDTR();
+
+    std::uint32_t LastReadCount() const;
+    std::uint32_t LastWriteCount() const;
+    // The operating system's words for the last failure, for the log.
+    const std::string& LastOsError() const;
+
+    // While *stop is true, transfers give up at their next wait (within about 100 ms).
+    void SetStopRequest(const std::atomic<bool>* stop);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Which port names the device bar offers, and path helpers.
+class Utils {
+public:
+    static bool IsPortAvailable(int index);             // 0..7
+    static bool IsPortAvailable(std::string_view name);  // exactly "COM1".."COM8"
+    // The directory part of a path, with its trailing separator ("" when there is none).
+    static std::string GetFolder(std::string_view path);
+};
+
+}  // namespace korvane
