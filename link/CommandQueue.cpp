@@ -1,1 +1,256 @@
 #include "link/CommandQueue.h"
+
+#include "image/Prompter.h"
+#include "link/BoardOperations.h"
+#include "link/Notifications.h"
+#include "link/Protocol.h"
+
+#include <chrono>
+#include <sys/resource.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+void Post(const COMMAND& cmd, std::uint32_t code, std::uint32_t value = 0) {
+    if (cmd.hwnd) cmd.hwnd->Post({code, value, {}});
+}
+
+// The worker runs at the lowest normal priority so the window stays responsive.
+void LowerThreadPriority() { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19); }
+
+// DTR up and RTS down power the board's interface; it needs a moment before it listens.
+bool PreparePort(CComPort& port) {
+    if (!port.IsOpen() || port.SetDTR() != PORT_OK || port.ClearRTS() != PORT_OK) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return port.PurgeInput() == PORT_OK;
+}
+
+}  // namespace
+
+CCommandQueue::CCommandQueue(std::function<PortTarget()> portTarget) : portTarget_(std::move(portTarget)) {}
+
+CCommandQueue::~CCommandQueue() { Terminate(); }
+
+std::size_t CCommandQueue::AddCommand(std::unique_ptr<COMMAND> command) {
+    std::lock_guard lock(mutex_);
+    COMMAND& appended = *command;
+    commands_.push_back(std::move(command));
+    if (workerActive_) return commands_.size();
+    try {
+        std::thread previous = std::move(worker_);
+        liveWorkers_.fetch_add(1);
+        worker_ = std::thread(&CCommandQueue::WorkerProc, this, std::move(previous));
+        workerActive_ = true;
+    } catch (const std::system_error&) {
+        // No worker will come for these records: drop them rather than strand them.
+        liveWorkers_.fetch_sub(1);
+        Post(appended, NTF_CANNOT_EXECUTE);
+        commands_.clear();
+    }
+    return commands_.size();
+}
+
+std::size_t CCommandQueue::GetCount() const {
+    std::lock_guard lock(mutex_);
+    return commands_.size();
+}
+
+bool CCommandQueue::IsRunning() const { return liveWorkers_.load() > 0; }
+
+std::uint32_t CCommandQueue::GetExitCode() const { return IsRunning() ? kWorkerStillActive : exitCode_.load(); }
+
+std::string CCommandQueue::LastPortError() const {
+    std::lock_guard lock(mutex_);
+    return lastPortError_;
+}
+
+void CCommandQueue::Terminate() {
+    std::thread worker;
+    {
+        std::lock_guard lock(mutex_);
+        worker = std::move(worker_);
+    }
+    if (!worker.joinable()) return;
+    const bool wasRunning = IsRunning();
+    stop_ = true;
+    worker.join();  // each worker joins its predecessor, so all have ended
+    stop_ = false;
+    if (wasRunning) exitCode_ = kWorkerTerminated;
+}
+
+COMMAND* CCommandQueue::GetFirstCommand() {
+    std::lock_guard lock(mutex_);
+    return commands_.empty() ? nullptr : commands_.front().get();
+}
+
+COMMAND* CCommandQueue::NextOrLeave() {
+    std::lock_guard lock(mutex_);
+    if (!commands_.empty()) commands_.pop_front();
+    if (commands_.empty()) {
+        workerActive_ = false;
+        return nullptr;
+    }
+    return commands_.front().get();
+}
+
+void CCommandQueue::RemoveAllAndLeave() {
+    std::lock_guard lock(mutex_);
+    commands_.clear();
+    workerActive_ = false;
+}
+
+void CCommandQueue::WorkerProc(std::thread previous) {
+    // The previous run may still be closing the port this run is about to open.
+    if (previous.joinable()) previous.join();
+    LowerThreadPriority();
+
+    const PortTarget target = portTarget_();
+    std::uint32_t result = kWorkerSucceeded;
+    {
+        CComPort port(target.resolver);
+        port.SetStopRequest(&stop_);
+        port.Configure(FormatText("%s: baud=19200 parity=N data=8 stop=1", target.portName.c_str()));
+        result = RunQueue(port);
+        if (result != kWorkerSucceeded && !port.LastOsError().empty()) {
+            std::lock_guard lock(mutex_);
+            lastPortError_ = port.LastOsError();
+        }
+    }  // the port closes before the worker counts as ended
+    exitCode_ = result;
+    liveWorkers_.fetch_sub(1);
+}
+
+std::uint32_t CCommandQueue::RunQueue(CComPort& port) {
+    COMMAND* cmd = GetFirstCommand();
+    if (!PreparePort(port)) {
+        if (cmd) Post(*cmd, NTF_PORT_FAILED);
+        RemoveAllAndLeave();
+        return kWorkerFailed;
+    }
+    std::uint32_t result = kWorkerSucceeded;
+    while (cmd) {
+        if (stop_ || RunRecord(port, *cmd, result) == Step::Stop) {
+            RemoveAllAndLeave();
+            return kWorkerFailed;
+        }
+        cmd = NextOrLeave();
+    }
+    return result;
+}
+
+CCommandQueue::Step CCommandQueue::RunRecord(BoardPort& port, COMMAND& cmd, std::uint32_t& result) {
+    const std::uint32_t cells = CellCount(cmd);
+    auto fail = [&](std::uint32_t code, bool idleFirst) {
+        if (idleFirst) DoIdle(port, cmd);
+        Post(cmd, code);
+        result = kWorkerFailed;
+        return Step::Stop;
+    };
+    // A cancelled transfer has posted NTF_CANCELLED itself; the device goes back to idle.
+    auto cancelled = [&] {
+        DoIdle(port, cmd);
+        result = kWorkerFailed;
+        return Step::Stop;
+    };
+    // Idle, then the device's type; a refused type skips the record without ending the run.
+    auto selectDevice = [&] {
+        DoIdle(port, cmd);
+        if (DoSetDeviceType(port, cmd)) return true;
+        result = kWorkerFailed;
+        return false;
+    };
+
+    switch (cmd.code) {
+    case CMD_CHECK_CONNECTION:
+        DoIdle(port, cmd);
+        Post(cmd, NTF_CHECK_STARTED, cells);
+        if (!DoCheckConnection(port, cmd)) return fail(NTF_NO_CONNECTION, false);
+        Post(cmd, NTF_CONNECTION_OK);
+        return Step::Next;
+
+    case CMD_BOARD_ID:
+        DoIdle(port, cmd);
+        Post(cmd, NTF_ID_STARTED);
+        if (!DoReadBoardId(port, cmd)) return fail(NTF_ID_FAILED, false);
+        Post(cmd, NTF_ID_OK);
+        return Step::Next;
+
+    case CMD_SET_DEVICE_TYPE:
+        selectDevice();
+        return Step::Next;
+
+    case CMD_READ: {
+        if (!selectDevice()) return Step::Next;
+        Post(cmd, VariantCode(NTF_READ_STARTED_CODE, cmd));
+        Post(cmd, NTF_READ_STARTED, cells);
+        const bool ok = DoRead(port, cmd);
+        if (IsCancelled(cmd)) return cancelled();
+        if (!ok) return fail(NTF_READ_FAILED, true);
+        Post(cmd, NTF_READ_OK);
+        return Step::Next;
+    }
+
+    case CMD_WRITE: {
+        if (!selectDevice()) return Step::Next;
+        Post(cmd, VariantCode(NTF_WRITE_STARTED_CODE, cmd));
+        Post(cmd, NTF_WRITE_STARTED, cells);
+        const bool ok = DoWrite(port, cmd);
+        if (IsCancelled(cmd)) return cancelled();
+        if (!ok) return fail(NTF_WRITE_FAILED, true);
+        Post(cmd, NTF_WRITE_OK);
+        return Step::Next;
+    }
+
+    case CMD_ERASE:
+        if (!selectDevice()) return Step::Next;
+        Post(cmd, VariantCode(NTF_ERASE_STARTED_CODE, cmd), cells);
+        if (!DoErase(port, cmd)) return fail(NTF_ERASE_FAILED, true);
+        Post(cmd, NTF_ERASE_OK);
+        return Step::Next;
+
+    case CMD_BLANK_CHECK:
+        if (!selectDevice()) return Step::Next;
+        Post(cmd, NTF_BLANK_STARTED);
+        if (!DoBlankCheck(port, cmd)) return fail(NTF_BLANK_FAILED, true);
+        Post(cmd, NTF_BLANK_OK);
+        return Step::Next;
+
+    case CMD_FIRMWARE_CHECKSUM:
+        Post(cmd, NTF_CHECKSUM_STARTED);
+        if (!DoChecksum(port, cmd)) return fail(NTF_CHECKSUM_FAILED, false);
+        Post(cmd, NTF_CHECKSUM_OK);
+        return Step::Next;
+
+    case CMD_VERIFY: {
+        if (!selectDevice()) return Step::Next;
+        Post(cmd, VariantCode(NTF_VERIFY_STARTED_CODE, cmd));
+        Post(cmd, NTF_VERIFY_PROGRESS, cells);
+        const VerifyResult verified = DoVerify(port, cmd);
+        if (IsCancelled(cmd)) return cancelled();
+        if (!verified.ok) return fail(NTF_VERIFY_FAILED, true);
+        if (verified.mismatches != 0) result = kWorkerFailed;
+        Post(cmd, NTF_VERIFY_OK);
+        return Step::Next;
+    }
+
+    case CMD_UPGRADE: {
+        Post(cmd, NTF_UPGRADE_STARTED);
+        if (!DoSimpleCommand(port, cmd, BOARD_UPGRADE_BEGIN)) return fail(NTF_UPGRADE_FAILED, false);
+        Post(cmd, NTF_WRITE_STARTED, cells);
+        const bool ok = DoWrite(port, cmd);
+        if (IsCancelled(cmd)) return fail(NTF_UPGRADE_FAILED, true);
+        if (!ok) return fail(NTF_WRITE_FAILED, true);
+        Post(cmd, NTF_WRITE_OK);
+        if (!DoSimpleCommand(port, cmd, BOARD_UPGRADE_END)) return fail(NTF_UPGRADE_FAILED, false);
+        Post(cmd, NTF_UPGRADE_OK);
+        return Step::Next;
+    }
+
+    default:
+        return Step::Next;
+    }
+}
+
+}  // namespace korvane

@@ -1,1 +1,78 @@
 #pragma once
+
+#include "link/Command.h"
+#include "link/ComPort.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace korvane {
+
+// Exit codes of a run of the worker.
+inline constexpr std::uint32_t kWorkerSucceeded = 0;
+inline constexpr std::uint32_t kWorkerFailed = 11;
+inline constexpr std::uint32_t kWorkerTerminated = 111;
+inline constexpr std::uint32_t kWorkerStillActive = 259;
+
+// Which port a run opens: the name chosen by the user and how names become device paths.
+struct PortTarget {
+    std::string portName;  // "COM3", or an absolute device path
+    PortResolver resolver = DefaultPortPath;
+};
+
+// The program's one command queue. The first record appended to an empty queue starts a
+// worker thread that opens the port, runs the records in order and ends when the queue is
+// empty or a record fails; records appended meanwhile join the same run.
+class CCommandQueue {
+public:
+    // The target is asked at the start of every run, so a changed port applies to the next run.
+    explicit CCommandQueue(std::function<PortTarget()> portTarget);
+    ~CCommandQueue();  // stops a running worker and deletes what is queued
+    CCommandQueue(const CCommandQueue&) = delete;
+    CCommandQueue& operator=(const CCommandQueue&) = delete;
+
+    // Takes ownership; returns the number of queued records.
+    std::size_t AddCommand(std::unique_ptr<COMMAND> command);
+    std::size_t GetCount() const;
+    bool IsRunning() const;
+    // 0 when every record of the last run succeeded, 11 otherwise, 111 after Terminate,
+    // 259 while a run is active.
+    std::uint32_t GetExitCode() const;
+    // Asks the worker to stop at its next wait on the port (within about a second) and waits
+    // for it; the queue is emptied and the exit code is 111.
+    void Terminate();
+    // The operating system's words for the last port failure of a run, for the log.
+    std::string LastPortError() const;
+
+private:
+    enum class Step { Next, Stop };
+
+    void WorkerProc(std::thread previous);
+    std::uint32_t RunQueue(CComPort& port);
+    Step RunRecord(BoardPort& port, COMMAND& cmd, std::uint32_t& result);
+    COMMAND* GetFirstCommand();
+    // Removes the finished head; when nothing is left the worker leaves, decided under the lock.
+    COMMAND* NextOrLeave();
+    // Deletes every record and lets the worker leave.
+    void RemoveAllAndLeave();
+
+    std::function<PortTarget()> portTarget_;
+
+    mutable std::mutex mutex_;  // guards commands_, workerActive_, worker_ and lastPortError_
+    std::deque<std::unique_ptr<COMMAND>> commands_;
+    bool workerActive_ = false;  // a worker is taking records from the queue
+    std::thread worker_;         // the latest worker; each joins its predecessor first
+    std::string lastPortError_;
+
+    std::atomic<int> liveWorkers_{0};
+    std::atomic<std::uint32_t> exitCode_{kWorkerSucceeded};
+    std::atomic<bool> stop_{false};
+};
+
+}  // namespace korvane
