@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,8 @@ struct RuleCase {
     const char* why;
 };
 
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.device << ": " << c.why; }
+
 constexpr CellMark kEmpty = CellMark::MarkEmpty;
 // ID words stored but never marked: ID must not look at marks.
 const std::vector<Word> kId512 = {{256, 0x0FF1, kEmpty}, {257, 0x0FF2, kEmpty},
@@ -236,7 +239,11 @@ TEST_P(DeviceChecksumRule, MatchesTheHandComputedValue) {
         << c.device << " cfg 0x" << std::hex << c.cfg << ": " << c.why;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllRules, DeviceChecksumRule, ::testing::ValuesIn(kRuleCases));
+// Cases are named by device and position, e.g. PIC16C54_3.
+INSTANTIATE_TEST_SUITE_P(AllRules, DeviceChecksumRule, ::testing::ValuesIn(kRuleCases),
+                         [](const ::testing::TestParamInfo<RuleCase>& param) {
+                             return std::string(param.param.device) + "_" + std::to_string(param.index);
+                         });
 
 // ---- Branch selection ----------------------------------------------------------------------
 
