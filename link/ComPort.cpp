@@ -1,1 +1,479 @@
 #include "link/ComPort.h"
+
+#include "catalogue/TextCompare.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <system_error>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace korvane {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kPerByte{1000};      // total time-out for each byte, reads and writes
+constexpr milliseconds kAfterLastByte{1000};  // a read ends this long after the last byte came
+constexpr milliseconds kSlice{100};         // longest wait between looks at the stop flag
+
+constexpr const char* kStopped = "stopped";
+constexpr const char* kTimedOut = "timed out";
+constexpr const char* kNotOpen = "port not open";
+
+struct BaudRate {
+    std::uint32_t rate;
+    speed_t code;
+};
+
+constexpr BaudRate kBaudRates[] = {
+    {50, B50},         {75, B75},         {110, B110},       {134, B134},
+    {150, B150},       {200, B200},       {300, B300},       {600, B600},
+    {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
+    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
+    {115200, B115200}, {230400, B230400},
+#ifdef B460800
+    {460800, B460800},
+#endif
+#ifdef B500000
+    {500000, B500000},
+#endif
+#ifdef B576000
+    {576000, B576000},
+#endif
+#ifdef B921600
+    {921600, B921600},
+#endif
+#ifdef B1000000
+    {1000000, B1000000},
+#endif
+#ifdef B1152000
+    {1152000, B1152000},
+#endif
+#ifdef B1500000
+    {1500000, B1500000},
+#endif
+#ifdef B2000000
+    {2000000, B2000000},
+#endif
+#ifdef B2500000
+    {2500000, B2500000},
+#endif
+#ifdef B3000000
+    {3000000, B3000000},
+#endif
+#ifdef B3500000
+    {3500000, B3500000},
+#endif
+#ifdef B4000000
+    {4000000, B4000000},
+#endif
+};
+
+std::string OsText(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+// Devices without modem lines (pseudo-terminals, some adapters) refuse the line ioctls this way.
+bool NoModemLines(int error) { return error == ENOTTY || error == EINVAL; }
+
+// Position just behind the first case-insensitive occurrence of key, or npos.
+std::size_t ValueAfter(std::string_view text, std::string_view key) {
+    for (std::size_t at = 0; at + key.size() <= text.size(); ++at)
+        if (EqualsIgnoringCase(text.substr(at, key.size()), key)) return at + key.size();
+    return std::string_view::npos;
+}
+
+void ReadNumber(std::string_view text, std::string_view key, std::uint32_t& field) {
+    const std::size_t at = ValueAfter(text, key);
+    if (at == std::string_view::npos) return;
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
+    (void)end;
+    if (error == std::errc{}) field = value;
+}
+
+struct ParsedSettings {
+    PortSettings settings;
+    std::string devicePath;  // empty: the port goes by its COM name
+};
+
+std::uint32_t ParseSettings(std::string_view text, ParsedSettings& parsed) {
+    std::string_view keys = text;
+    if (!text.empty() && text.front() == '/') {
+        const std::size_t colon = text.find(": ");
+        parsed.devicePath = std::string(text.substr(0, colon));
+        keys = colon == std::string_view::npos ? std::string_view{} : text.substr(colon + 2);
+    } else if (const std::size_t at = ValueAfter(text, "COM"); at != std::string_view::npos) {
+        if (at >= text.size() || text[at] < '1' || text[at] > '8') return PORT_BAD_PORT;
+        parsed.settings.port = static_cast<std::uint32_t>(text[at] - '1');
+        parsed.devicePath.clear();
+    }
+
+    ReadNumber(keys, "BAUD=", parsed.settings.baud);
+    ReadNumber(keys, "DATA=", parsed.settings.dataBits);
+
+    if (const std::size_t at = ValueAfter(keys, "PARITY="); at != std::string_view::npos) {
+        switch (at < keys.size() ? LowerAscii(keys[at]) : '\0') {
+        case 'e': parsed.settings.parity = 2; break;
+        case 'm': parsed.settings.parity = 3; break;
+        case 'n': parsed.settings.parity = 0; break;
+        case 'o': parsed.settings.parity = 1; break;
+        case 's': parsed.settings.parity = 4; break;
+        default: return PORT_BAD_PARITY;
+        }
+    }
+
+    if (const std::size_t at = ValueAfter(keys, "STOP="); at != std::string_view::npos) {
+        const std::string_view value = keys.substr(at);
+        if (value.starts_with("1.5")) {
+            parsed.settings.stopBits = 1;
+        } else if (value == "1" || value.starts_with("1 ")) {
+            parsed.settings.stopBits = 0;
+        } else if (value.starts_with('2')) {
+            parsed.settings.stopBits = 2;
+        } else {
+            return PORT_BAD_STOP_BITS;
+        }
+    }
+    return PORT_OK;
+}
+
+// Milliseconds to wait in the next poll, at most one slice; -1 once the deadline has passed.
+int NextWait(Clock::time_point deadline) {
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return -1;
+    return static_cast<int>(std::min(std::chrono::ceil<milliseconds>(left), kSlice).count());
+}
+
+}  // namespace
+
+struct CComPort::State {
+    PortResolver resolver;
+    int fd = -1;
+    bool open = false;
+    PortSettings settings;
+    std::string devicePath;
+    bool rtsHandshake = false;
+    bool rts = false;
+    bool dtr = false;
+    std::uint32_t lastReadCount = 0;
+    std::uint32_t lastWriteCount = 0;
+    std::string lastOsError;
+    const std::atomic<bool>* stop = nullptr;
+
+    std::uint32_t Fail(std::uint32_t status, int error) {
+        lastOsError = OsText(error);
+        return status;
+    }
+
+    bool StopRequested() const { return stop != nullptr && stop->load(std::memory_order_acquire); }
+
+    std::string PortName() const {
+        return "COM" + std::to_string(static_cast<std::uint64_t>(settings.port) + 1);
+    }
+
+    std::string PathToOpen() const {
+        if (!devicePath.empty()) return devicePath;
+        return resolver ? resolver(PortName()) : DefaultPortPath(PortName());
+    }
+
+    std::uint32_t ChangeLine(int line, bool up, std::uint32_t failure, bool& recorded) {
+        int bits = line;
+        if (::ioctl(fd, up ? TIOCMBIS : TIOCMBIC, &bits) != 0 && !NoModemLines(errno))
+            return Fail(failure, errno);
+        recorded = up;
+        return PORT_OK;
+    }
+
+    std::uint32_t Purge(int queue) {
+        if (::tcflush(fd, queue) != 0) return Fail(PORT_PURGE_FAILED, errno);
+        return PORT_OK;
+    }
+};
+
+std::uint32_t ApplyPortSettings(const PortSettings& settings, ::termios& state) {
+    const auto* baud = std::find_if(std::begin(kBaudRates), std::end(kBaudRates),
+                                    [&](const BaudRate& entry) { return entry.rate == settings.baud; });
+    if (baud == std::end(kBaudRates)) return PORT_SET_STATE_FAILED;
+    tcflag_t size = 0;
+    switch (settings.dataBits) {
+    case 5: size = CS5; break;
+    case 6: size = CS6; break;
+    case 7: size = CS7; break;
+    case 8: size = CS8; break;
+    default: return PORT_SET_STATE_FAILED;
+    }
+
+    ::termios next = state;
+    ::cfmakeraw(&next);
+    next.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    next.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    next.c_cflag |= size | CLOCAL | CREAD;
+    switch (settings.parity) {
+    case 1: next.c_cflag |= PARENB | PARODD; break;
+    case 2: next.c_cflag |= PARENB; break;
+    case 3: next.c_cflag |= PARENB | CMSPAR | PARODD; break;
+    case 4: next.c_cflag |= PARENB | CMSPAR; break;
+    default: break;
+    }
+    // termios has no one and a half stop bits; the UART sends 1.5 for CSTOPB with 5-bit characters.
+    if (settings.stopBits != 0) next.c_cflag |= CSTOPB;
+    if (::cfsetispeed(&next, baud->code) != 0 || ::cfsetospeed(&next, baud->code) != 0)
+        return PORT_SET_STATE_FAILED;
+    state = next;
+    return PORT_OK;
+}
+
+std::string DefaultPortPath(std::string_view portName) {
+    if (portName.size() == 4 && portName.starts_with("COM") && portName[3] >= '1' && portName[3] <= '8')
+        return "/dev/ttyS" + std::string(1, static_cast<char>(portName[3] - 1));
+    return std::string(portName);
+}
+
+CComPort::CComPort(PortResolver resolver) : state_(std::make_unique<State>()) {
+    state_->resolver = std::move(resolver);
+}
+
+CComPort::~CComPort() {
+    if (state_->open) Close();
+}
+
+std::uint32_t CComPort::Configure(std::string_view settings) {
+    ParsedSettings parsed{state_->settings, state_->devicePath};
+    if (const std::uint32_t status = ParseSettings(settings, parsed); status != PORT_OK) return status;
+    state_->devicePath = std::move(parsed.devicePath);
+    SetSettings(parsed.settings);  // the caller asks IsOpen
+    return PORT_OK;
+}
+
+std::uint32_t CComPort::SetSettings(const PortSettings& settings) {
+    State& s = *state_;
+    s.settings = settings;
+    if (s.settings.parity > 4) s.settings.parity = 0;
+    if (s.settings.stopBits > 2) s.settings.stopBits = 0;
+    if (s.open) return PORT_OK;
+    return Open();
+}
+
+std::uint32_t CComPort::Open() {
+    State& s = *state_;
+    if (s.open) {
+        s.lastOsError = "port already open";
+        return PORT_ALREADY_OPEN;
+    }
+    const std::string path = s.PathToOpen();
+    // Non-blocking, so that opening a real port does not wait for a carrier.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return s.Fail(PORT_CREATE_FAILED, errno);
+    // TIOCEXCL does not hold back root; the lock does, in this process and any other.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno == EWOULDBLOCK ? EBUSY : errno;
+        ::close(fd);  // no purge: whatever is queued belongs to the port's owner
+        return s.Fail(PORT_CREATE_FAILED, error);
+    }
+    s.fd = fd;
+    s.open = true;
+
+    const auto failed = [this, &s](std::uint32_t status, int error) {
+        s.Fail(status, error);
+        const std::string reason = s.lastOsError;
+        Close();
+        s.lastOsError = reason;
+        return status;
+    };
+
+    ::termios tio{};
+    if (::tcgetattr(fd, &tio) != 0) return failed(PORT_GET_STATE_FAILED, errno);
+    if (::ioctl(fd, TIOCEXCL) != 0) return failed(PORT_CREATE_FAILED, errno);
+    if (const std::uint32_t status = ApplyPortSettings(s.settings, tio); status != PORT_OK)
+        return failed(status, EINVAL);
+    if (::tcsetattr(fd, TCSANOW, &tio) != 0) return failed(PORT_SET_STATE_FAILED, errno);
+
+    // DTR up while open; RTS down unless it is used for handshaking.
+    int up = TIOCM_DTR | (s.rtsHandshake ? TIOCM_RTS : 0);
+    int down = s.rtsHandshake ? 0 : TIOCM_RTS;
+    if (::ioctl(fd, TIOCMBIS, &up) != 0 && !NoModemLines(errno)) return failed(PORT_SET_STATE_FAILED, errno);
+    if (down != 0 && ::ioctl(fd, TIOCMBIC, &down) != 0 && !NoModemLines(errno))
+        return failed(PORT_SET_STATE_FAILED, errno);
+    return PORT_OK;
+}
+
+std::uint32_t CComPort::Close() {
+    State& s = *state_;
+    if (!s.open) {
+        s.lastOsError = kNotOpen;
+        return PORT_NOT_OPEN;
+    }
+    ::tcflush(s.fd, TCIOFLUSH);
+    ::ioctl(s.fd, TIOCNXCL);  // a pseudo-terminal keeps the flag while its master lives
+    ::close(s.fd);
+    s.fd = -1;
+    s.open = false;
+    return PORT_OK;
+}
+
+bool CComPort::IsOpen() const { return state_->open; }
+
+std::string CComPort::GetPortName() const {
+    return state_->devicePath.empty() ? state_->PortName() : state_->devicePath;
+}
+
+std::uint32_t CComPort::OpenIfClosed() {
+    if (state_->open) return PORT_OK;
+    return Open() == PORT_OK ? PORT_OK : PORT_NOT_OPEN;
+}
+
+std::uint32_t CComPort::Read(std::uint8_t* buffer, std::uint32_t count) {
+    State& s = *state_;
+    s.lastReadCount = 0;
+    if (!s.open) {
+        s.lastOsError = kNotOpen;
+        return PORT_NOT_OPEN;
+    }
+    if (count == 0) return PORT_OK;
+    if (buffer == nullptr) return s.Fail(PORT_READ_FAILED, EFAULT);
+
+    const Clock::time_point total = Clock::now() + kPerByte * count;
+    Clock::time_point deadline = total;
+    std::uint32_t got = 0;
+    const auto failed = [&](int error) {
+        s.lastReadCount = got;
+        return s.Fail(PORT_READ_FAILED, error);
+    };
+    while (got < count) {
+        if (s.StopRequested()) {
+            s.lastReadCount = got;
+            s.lastOsError = kStopped;
+            return PORT_READ_FAILED;
+        }
+        const int wait = NextWait(deadline);
+        if (wait < 0) break;
+        ::pollfd watch{s.fd, POLLIN, 0};
+        const int ready = ::poll(&watch, 1, wait);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return failed(errno);
+        }
+        if (ready == 0) continue;
+        if ((watch.revents & POLLNVAL) != 0) return failed(EBADF);
+        const ssize_t n = ::read(s.fd, buffer + got, count - got);
+        if (n > 0) {
+            got += static_cast<std::uint32_t>(n);
+            deadline = std::min(total, Clock::now() + kAfterLastByte);
+        } else if (n == 0) {
+            return failed(EIO);  // hang-up: the device or the other end has gone
+        } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+            return failed(errno);
+        }
+    }
+    s.lastReadCount = got;
+    if (got == count) return PORT_OK;
+    s.lastOsError = kTimedOut;
+    return got == 0 ? PORT_NOTHING_READ : PORT_PARTLY_READ;
+}
+
+std::uint32_t CComPort::Write(const std::uint8_t* buffer, std::uint32_t count) {
+    State& s = *state_;
+    s.lastWriteCount = 0;
+    if (const std::uint32_t status = OpenIfClosed(); status != PORT_OK) return status;
+    if (count == 0) return PORT_OK;
+    if (buffer == nullptr) return s.Fail(PORT_WRITE_FAILED, EFAULT);
+
+    const Clock::time_point deadline = Clock::now() + kPerByte * count;
+    std::uint32_t done = 0;
+    const auto failed = [&](int error) {
+        s.lastWriteCount = done;
+        return s.Fail(PORT_WRITE_FAILED, error);
+    };
+    while (done < count) {
+        if (s.StopRequested()) {
+            s.lastWriteCount = done;
+            s.lastOsError = kStopped;
+            return PORT_WRITE_FAILED;
+        }
+        const int wait = NextWait(deadline);
+        if (wait < 0) break;
+        ::pollfd watch{s.fd, POLLOUT, 0};
+        const int ready = ::poll(&watch, 1, wait);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return failed(errno);
+        }
+        if (ready == 0) continue;
+        if ((watch.revents & POLLNVAL) != 0) return failed(EBADF);
+        const ssize_t n = ::write(s.fd, buffer + done, count - done);
+        if (n > 0) {
+            done += static_cast<std::uint32_t>(n);
+        } else if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+            return failed(errno);
+        }
+    }
+    s.lastWriteCount = done;
+    if (done == count) return PORT_OK;
+    s.lastOsError = kTimedOut;
+    return done == 0 ? PORT_NOTHING_WRITTEN : PORT_PARTLY_WRITTEN;
+}
+
+std::uint32_t CComPort::WriteByte(std::uint8_t byte) { return Write(&byte, 1); }
+
+std::uint32_t CComPort::PurgeInput() {
+    if (const std::uint32_t status = OpenIfClosed(); status != PORT_OK) return status;
+    return state_->Purge(TCIFLUSH);
+}
+
+std::uint32_t CComPort::PurgeOutput() {
+    if (const std::uint32_t status = OpenIfClosed(); status != PORT_OK) return status;
+    return state_->Purge(TCOFLUSH);
+}
+
+std::uint32_t CComPort::SetRTS() {
+    if (const std::uint32_t status = OpenIfClosed(); status != PORT_OK) return status;
+    return state_->ChangeLine(TIOCM_RTS, true, PORT_SET_RTS_FAILED, state_->rts);
+}
+
+std::uint32_t CComPort::ClearRTS() {
+    if (const std::uint32_t status = OpenIfClosed(); status != PORT_OK) return status;
+    return state_->ChangeLine(TIOCM_RTS, false, PORT_CLEAR_RTS_FAILED, state_->rts);
+}
+
+std::uint32_t CComPort::SetDTR() {
+    if (const std::uint32_t status = OpenIfClosed(); status != PORT_OK) return status;
+    return state_->ChangeLine(TIOCM_DTR, true, PORT_SET_DTR_FAILED, state_->dtr);
+}
+
+std::uint32_t CComPort::ClearDTR() {
+    if (const std::uint32_t status = OpenIfClosed(); status != PORT_OK) return status;
+    return state_->ChangeLine(TIOCM_DTR, false, PORT_CLEAR_DTR_FAILED, state_->dtr);
+}
+
+std::uint32_t CComPort::LastReadCount() const { return state_->lastReadCount; }
+std::uint32_t CComPort::LastWriteCount() const { return state_->lastWriteCount; }
+const std::string& CComPort::LastOsError() const { return state_->lastOsError; }
+
+void CComPort::SetStopRequest(const std::atomic<bool>* stop) { state_->stop = stop; }
+
+const PortSettings& CComPort::Settings() const { return state_->settings; }
+int CComPort::NativeHandle() const { return state_->fd; }
+
+bool Utils::IsPortAvailable(int index) { return index >= 0 && index <= 7; }
+
+bool Utils::IsPortAvailable(std::string_view name) {
+    for (int index = 0; index < 8; ++index)
+        if (name == "COM" + std::to_string(index + 1)) return IsPortAvailable(index);
+    return false;
+}
+
+std::string Utils::GetFolder(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+}  // namespace korvane

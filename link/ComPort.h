@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+struct termios;
+
 namespace korvane {
 
 // Status codes of the serial port.
@@ -46,6 +48,11 @@ struct PortSettings {
 
 // Turns a port name ("COM3") into the device path to open.
 using PortResolver = std::function<std::string(std::string_view portName)>;
+
+// Writes the settings into a driver's terminal state: raw 8-bit data, receiver on, modem status
+// ignored, no XON/XOFF, no hardware handshake; every other flag stays as the driver reported.
+// Returns 0, or 1003 for a rate or character size the driver cannot be given.
+std::uint32_t ApplyPortSettings(const PortSettings& settings, ::termios& state);
 
 // Without a mapping, COMn is /dev/ttyS(n-1); a name that is already an absolute path stays.
 std::string DefaultPortPath(std::string_view portName);
@@ -88,7 +95,13 @@ public:
     // While *stop is true, transfers give up at their next wait (within about 100 ms).
     void SetStopRequest(const std::atomic<bool>* stop);
 
+    const PortSettings& Settings() const;  // what the next Open applies
+    int NativeHandle() const;              // the open descriptor, -1 when closed
+
 private:
+    // Opens a closed port for the calls that do so on their own; 1059 when that fails.
+    std::uint32_t OpenIfClosed();
+
     struct State;
     std::unique_ptr<State> state_;
 };
