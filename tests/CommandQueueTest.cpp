@@ -3,59 +3,22 @@
 #include "link/Protocol.h"
 
 #include "tests/support/BoardSimulatorProcess.h"
+#include "tests/support/RecordingSink.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <numeric>
 
 namespace korvane {
 namespace {
 
 using testing::BoardSimulatorProcess;
+using testing::RecordingSink;
 using testing::TempFolder;
 using namespace std::chrono_literals;
-
-// Keeps every notification, in order; safe to call from the worker.
-class RecordingSink final : public NotificationSink {
-public:
-    void Post(Notification notification) override {
-        std::lock_guard lock(mutex_);
-        received_.push_back(std::move(notification));
-        changed_.notify_all();
-    }
-    std::vector<Notification> All() const {
-        std::lock_guard lock(mutex_);
-        return received_;
-    }
-    std::vector<std::uint32_t> Codes() const {
-        std::vector<std::uint32_t> codes;
-        for (const auto& n : All()) codes.push_back(n.code);
-        return codes;
-    }
-    // Without progress and cell reports: the outline of a run.
-    std::vector<std::uint32_t> Outline() const {
-        std::vector<std::uint32_t> codes;
-        for (const auto& n : All())
-            if (n.code != NTF_PROGRESS && n.code != NTF_CELL_OK && n.code != NTF_CELL_MISMATCH) codes.push_back(n.code);
-        return codes;
-    }
-    bool WaitFor(std::uint32_t code) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 60s, [&] {
-            return std::any_of(received_.begin(), received_.end(), [&](const auto& n) { return n.code == code; });
-        });
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Notification> received_;
-};
 
 bool WaitForRunEnd(const CCommandQueue& queue) {
     for (int i = 0; i < 6000 && queue.IsRunning(); ++i) std::this_thread::sleep_for(10ms);
@@ -120,7 +83,7 @@ TEST_F(CommandQueueTest, WriteOfAnEepromRunsItsWholeSequence) {
                                           {NTF_PROGRESS, 16, {}}};
     for (std::uint32_t cell = 0; cell < 16; ++cell) expected.push_back({NTF_CELL_OK, CellWord(1, cell), {}});
     expected.insert(expected.end(), {{NTF_RUN_MODE_OFF, 0, {}}, {NTF_PROGRESS, 16, {}}, {NTF_WRITE_OK, 0, {}}});
-    EXPECT_EQ(sink_.All(), expected);
+    EXPECT_EQ(sink_.Notifications(), expected);
 
     // The board saw: idle, the device type, one write of the 16 bytes, idle.
     const auto frames = board_->ReceivedFrames();
@@ -151,7 +114,7 @@ TEST_F(CommandQueueTest, RecordsAppendedTogetherRunInOrderAndReadBackWhatWasWrit
         NTF_VERIFY_OK,
         NTF_RUN_MODE_OFF, NTF_READ_STARTED_CODE, NTF_READ_STARTED, NTF_RUN_MODE_OFF, NTF_READ_OK};
     EXPECT_EQ(sink_.Outline(), outline);
-    const auto all = sink_.All();
+    const auto all = sink_.Notifications();
     const auto readStarted = std::find_if(all.begin(), all.end(), [](auto& n) { return n.code == NTF_READ_STARTED; });
     ASSERT_NE(readStarted, all.end());
     EXPECT_EQ(readStarted->value, 50U);  // 100 bytes of Code are 50 cells
@@ -175,7 +138,7 @@ TEST_F(CommandQueueTest, VerifyMismatchesAreCountedAndTheRunGoesOnWithExitCode11
 
     std::vector<std::uint32_t> mismatchedCells;
     std::uint32_t reported = 0;
-    for (const auto& n : sink_.All()) {
+    for (const auto& n : sink_.Notifications()) {
         if (n.code == NTF_CELL_MISMATCH) mismatchedCells.push_back(n.value);
         if (n.code == NTF_VERIFY_MISMATCHES) reported = n.value;
     }
@@ -227,7 +190,7 @@ TEST_F(CommandQueueTest, RunModeStaysOnAfterItsRunAndIdentificationCarriesTheRep
     queue_.AddCommand(Record(CMD_BOARD_ID));
     ASSERT_TRUE(WaitForRunEnd(queue_));
     EXPECT_EQ(queue_.GetExitCode(), kWorkerSucceeded);
-    const auto all = sink_.All();
+    const auto all = sink_.Notifications();
     ASSERT_EQ(sink_.Codes(), (std::vector<std::uint32_t>{NTF_RUN_MODE_OFF, NTF_RUN_MODE_ON, NTF_RUN_MODE_OFF,
                                                          NTF_ID_STARTED, NTF_ID_DATA, NTF_ID_OK}));
     ASSERT_EQ(all[4].block.size(), 6U);
@@ -241,7 +204,7 @@ TEST_F(CommandQueueTest, ErrorReplyToAnEraseIsReportedWithItsCode) {
     queue_.AddCommand(std::move(erase));
     ASSERT_TRUE(WaitForRunEnd(queue_));
     EXPECT_EQ(queue_.GetExitCode(), kWorkerFailed);
-    EXPECT_EQ(sink_.All(), (std::vector<Notification>{{NTF_RUN_MODE_OFF, 0, {}},
+    EXPECT_EQ(sink_.Notifications(), (std::vector<Notification>{{NTF_RUN_MODE_OFF, 0, {}},
                                                       {NTF_ERASE_STARTED_DATA, 0, {}},
                                                       {NTF_BOARD_ERROR, 3, {}},
                                                       {NTF_RUN_MODE_OFF, 0, {}},

@@ -3,6 +3,7 @@
 #include "link/BoardPort.h"
 #include "link/ComPort.h"
 #include "link/Notifications.h"
+#include "tests/support/RecordingSink.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -18,20 +19,6 @@
 #include <vector>
 
 namespace korvane {
-
-// Readable notifications in failed expectations.
-inline void PrintTo(const Notification& notification, std::ostream* os) {
-    *os << "{" << notification.code << ", " << notification.value;
-    if (!notification.block.empty()) {
-        *os << ", [";
-        for (std::size_t i = 0; i < notification.block.size(); ++i) {
-            *os << (i == 0 ? "" : " ") << static_cast<unsigned>(notification.block[i]);
-        }
-        *os << "]";
-    }
-    *os << "}";
-}
-
 namespace testing {
 
 // The far side of the serial line, scripted by the test: every Write call is recorded as it
@@ -137,50 +124,6 @@ private:
     std::vector<std::uint32_t> readSizes_;
 };
 
-// Keeps every notification in the order posted. Safe to post from a worker thread.
-class RecordingSink : public NotificationSink {
-public:
-    // Called on the posting thread after each notification is recorded, e.g. to raise a
-    // cancel flag at a chosen point.
-    void OnPost(std::function<void(const Notification&)> hook) {
-        const std::lock_guard lock(mutex_);
-        hook_ = std::move(hook);
-    }
-
-    void Post(Notification notification) override {
-        std::function<void(const Notification&)> hook;
-        {
-            const std::lock_guard lock(mutex_);
-            notifications_.push_back(notification);
-            hook = hook_;
-        }
-        if (hook) {
-            hook(notification);
-        }
-    }
-
-    std::vector<Notification> Notifications() const {
-        const std::lock_guard lock(mutex_);
-        return notifications_;
-    }
-    std::vector<std::uint32_t> Codes() const {
-        const std::lock_guard lock(mutex_);
-        std::vector<std::uint32_t> codes;
-        for (const Notification& notification : notifications_) {
-            codes.push_back(notification.code);
-        }
-        return codes;
-    }
-    void Clear() {
-        const std::lock_guard lock(mutex_);
-        notifications_.clear();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<Notification> notifications_;
-    std::function<void(const Notification&)> hook_;
-};
 
 // A reply or request frame completed with the byte that makes its sum a multiple of 256.
 // Written apart from the program's own checksum so that tests check it rather than share it.
