@@ -67,9 +67,7 @@ public:
     void Post(std::uint32_t code, std::uint32_t value = 0) const { PostBlock(code, value, {}); }
 
     void PostBlock(std::uint32_t code, std::uint32_t value, std::vector<std::uint8_t> block) const {
-        if (cmd_.hwnd != nullptr) {
-            cmd_.hwnd->Post(Notification{code, value, std::move(block)});
-        }
+        PostNotification(cmd_, code, value, std::move(block));
     }
 
     bool Send(std::span<const std::uint8_t> bytes, bool reportFailure = true) const {

@@ -13,10 +13,6 @@
 namespace korvane {
 namespace {
 
-void Post(const COMMAND& cmd, std::uint32_t code, std::uint32_t value = 0) {
-    if (cmd.hwnd) cmd.hwnd->Post({code, value, {}});
-}
-
 // The worker runs at the lowest normal priority so the window stays responsive.
 void LowerThreadPriority() { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19); }
 
@@ -46,7 +42,7 @@ std::size_t CCommandQueue::AddCommand(std::unique_ptr<COMMAND> command) {
     } catch (const std::system_error&) {
         // No worker will come for these records: drop them rather than strand them.
         liveWorkers_.fetch_sub(1);
-        Post(appended, NTF_CANNOT_EXECUTE);
+        PostNotification(appended, NTF_CANNOT_EXECUTE);
         commands_.clear();
     }
     return commands_.size();
@@ -125,7 +121,7 @@ void CCommandQueue::WorkerProc(std::thread previous) {
 std::uint32_t CCommandQueue::RunQueue(CComPort& port) {
     COMMAND* cmd = GetFirstCommand();
     if (!PreparePort(port)) {
-        if (cmd) Post(*cmd, NTF_PORT_FAILED);
+        if (cmd) PostNotification(*cmd, NTF_PORT_FAILED);
         RemoveAllAndLeave();
         return kWorkerFailed;
     }
@@ -144,7 +140,7 @@ CCommandQueue::Step CCommandQueue::RunRecord(BoardPort& port, COMMAND& cmd, std:
     const std::uint32_t cells = CellCount(cmd);
     auto fail = [&](std::uint32_t code, bool idleFirst) {
         if (idleFirst) DoIdle(port, cmd);
-        Post(cmd, code);
+        PostNotification(cmd, code);
         result = kWorkerFailed;
         return Step::Stop;
     };
@@ -165,16 +161,16 @@ CCommandQueue::Step CCommandQueue::RunRecord(BoardPort& port, COMMAND& cmd, std:
     switch (cmd.code) {
     case CMD_CHECK_CONNECTION:
         DoIdle(port, cmd);
-        Post(cmd, NTF_CHECK_STARTED, cells);
+        PostNotification(cmd, NTF_CHECK_STARTED, cells);
         if (!DoCheckConnection(port, cmd)) return fail(NTF_NO_CONNECTION, false);
-        Post(cmd, NTF_CONNECTION_OK);
+        PostNotification(cmd, NTF_CONNECTION_OK);
         return Step::Next;
 
     case CMD_BOARD_ID:
         DoIdle(port, cmd);
-        Post(cmd, NTF_ID_STARTED);
+        PostNotification(cmd, NTF_ID_STARTED);
         if (!DoReadBoardId(port, cmd)) return fail(NTF_ID_FAILED, false);
-        Post(cmd, NTF_ID_OK);
+        PostNotification(cmd, NTF_ID_OK);
         return Step::Next;
 
     case CMD_SET_DEVICE_TYPE:
@@ -183,68 +179,68 @@ CCommandQueue::Step CCommandQueue::RunRecord(BoardPort& port, COMMAND& cmd, std:
 
     case CMD_READ: {
         if (!selectDevice()) return Step::Next;
-        Post(cmd, VariantCode(NTF_READ_STARTED_CODE, cmd));
-        Post(cmd, NTF_READ_STARTED, cells);
+        PostNotification(cmd, VariantCode(NTF_READ_STARTED_CODE, cmd));
+        PostNotification(cmd, NTF_READ_STARTED, cells);
         const bool ok = DoRead(port, cmd);
         if (IsCancelled(cmd)) return cancelled();
         if (!ok) return fail(NTF_READ_FAILED, true);
-        Post(cmd, NTF_READ_OK);
+        PostNotification(cmd, NTF_READ_OK);
         return Step::Next;
     }
 
     case CMD_WRITE: {
         if (!selectDevice()) return Step::Next;
-        Post(cmd, VariantCode(NTF_WRITE_STARTED_CODE, cmd));
-        Post(cmd, NTF_WRITE_STARTED, cells);
+        PostNotification(cmd, VariantCode(NTF_WRITE_STARTED_CODE, cmd));
+        PostNotification(cmd, NTF_WRITE_STARTED, cells);
         const bool ok = DoWrite(port, cmd);
         if (IsCancelled(cmd)) return cancelled();
         if (!ok) return fail(NTF_WRITE_FAILED, true);
-        Post(cmd, NTF_WRITE_OK);
+        PostNotification(cmd, NTF_WRITE_OK);
         return Step::Next;
     }
 
     case CMD_ERASE:
         if (!selectDevice()) return Step::Next;
-        Post(cmd, VariantCode(NTF_ERASE_STARTED_CODE, cmd), cells);
+        PostNotification(cmd, VariantCode(NTF_ERASE_STARTED_CODE, cmd), cells);
         if (!DoErase(port, cmd)) return fail(NTF_ERASE_FAILED, true);
-        Post(cmd, NTF_ERASE_OK);
+        PostNotification(cmd, NTF_ERASE_OK);
         return Step::Next;
 
     case CMD_BLANK_CHECK:
         if (!selectDevice()) return Step::Next;
-        Post(cmd, NTF_BLANK_STARTED);
+        PostNotification(cmd, NTF_BLANK_STARTED);
         if (!DoBlankCheck(port, cmd)) return fail(NTF_BLANK_FAILED, true);
-        Post(cmd, NTF_BLANK_OK);
+        PostNotification(cmd, NTF_BLANK_OK);
         return Step::Next;
 
     case CMD_FIRMWARE_CHECKSUM:
-        Post(cmd, NTF_CHECKSUM_STARTED);
+        PostNotification(cmd, NTF_CHECKSUM_STARTED);
         if (!DoChecksum(port, cmd)) return fail(NTF_CHECKSUM_FAILED, false);
-        Post(cmd, NTF_CHECKSUM_OK);
+        PostNotification(cmd, NTF_CHECKSUM_OK);
         return Step::Next;
 
     case CMD_VERIFY: {
         if (!selectDevice()) return Step::Next;
-        Post(cmd, VariantCode(NTF_VERIFY_STARTED_CODE, cmd));
-        Post(cmd, NTF_VERIFY_PROGRESS, cells);
+        PostNotification(cmd, VariantCode(NTF_VERIFY_STARTED_CODE, cmd));
+        PostNotification(cmd, NTF_VERIFY_PROGRESS, cells);
         const VerifyResult verified = DoVerify(port, cmd);
         if (IsCancelled(cmd)) return cancelled();
         if (!verified.ok) return fail(NTF_VERIFY_FAILED, true);
         if (verified.mismatches != 0) result = kWorkerFailed;
-        Post(cmd, NTF_VERIFY_OK);
+        PostNotification(cmd, NTF_VERIFY_OK);
         return Step::Next;
     }
 
     case CMD_UPGRADE: {
-        Post(cmd, NTF_UPGRADE_STARTED);
+        PostNotification(cmd, NTF_UPGRADE_STARTED);
         if (!DoSimpleCommand(port, cmd, BOARD_UPGRADE_BEGIN)) return fail(NTF_UPGRADE_FAILED, false);
-        Post(cmd, NTF_WRITE_STARTED, cells);
+        PostNotification(cmd, NTF_WRITE_STARTED, cells);
         const bool ok = DoWrite(port, cmd);
         if (IsCancelled(cmd)) return fail(NTF_UPGRADE_FAILED, true);
         if (!ok) return fail(NTF_WRITE_FAILED, true);
-        Post(cmd, NTF_WRITE_OK);
+        PostNotification(cmd, NTF_WRITE_OK);
         if (!DoSimpleCommand(port, cmd, BOARD_UPGRADE_END)) return fail(NTF_UPGRADE_FAILED, false);
-        Post(cmd, NTF_UPGRADE_OK);
+        PostNotification(cmd, NTF_UPGRADE_OK);
         return Step::Next;
     }
 

@@ -91,6 +91,12 @@ public:
     virtual void Post(Notification notification) = 0;
 };
 
+// Hands a notification to the record's receiver, if it has one.
+inline void PostNotification(const COMMAND& cmd, std::uint32_t code, std::uint32_t value = 0,
+                             std::vector<std::uint8_t> block = {}) {
+    if (cmd.hwnd) cmd.hwnd->Post({code, value, std::move(block)});
+}
+
 // The cell word of NTF_CELL_OK and NTF_CELL_MISMATCH.
 constexpr std::uint32_t CellWord(std::uint8_t memoryType, std::uint32_t cell) {
     return (std::uint32_t{memoryType} << 24) + (cell & 0xFFFF);
