@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace korvane {
+
+// The program's persisted settings as plain values. The settings store (app/) loads them at
+// start-up and saves them at exit; everything in between reads and changes these fields.
+struct COptions {
+    std::int32_t bpr = 16;          // "BPR": kept for the store, not used
+    std::int32_t alphaMode = 1;     // "AlphaMode": kept for the store, not used
+    std::string commPort = "COM1";  // "CommPort": a port name, or an absolute device path
+    std::string chipName;           // "ChipName": the selected device
+    std::string manufact;           // "Manufact"
+    std::string lastDir;            // "LastDir": folder of the file dialogs
+    std::int32_t filterIndex = 0;   // "FilterIndex"
+    std::int32_t gotoAddress = 0;   // "GotoAddress"
+
+    // Section "Ports": port name -> device path, set by hand ("COM3" = "/dev/ttyUSB0").
+    // Read at start-up only; the program never writes it.
+    std::map<std::string, std::string> portPaths;
+
+    // The device path of a port name: its "Ports" entry, else the default mapping.
+    std::string ResolvePort(const std::string& portName) const;
+};
+
+}  // namespace korvane

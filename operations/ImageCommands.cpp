@@ -1,0 +1,121 @@
+#include "operations/ImageCommands.h"
+
+#include "catalogue/DeviceTable.h"
+
+namespace korvane {
+namespace {
+
+constexpr MemoryType kMemoryOrder[] = {MemoryType::Code, MemoryType::Data, MemoryType::Special};
+
+const MemoryRange& RangeOf(const MemoryChoice& choice, MemoryType type) {
+    switch (type) {
+    case MemoryType::Code: return choice.code;
+    case MemoryType::Data: return choice.data;
+    case MemoryType::Special: return choice.special;
+    }
+    return choice.code;
+}
+
+std::uint8_t TypeByte(MemoryType type) { return static_cast<std::uint8_t>(type); }
+
+bool IsMemoryType(std::uint8_t value) {
+    return value == TypeByte(MemoryType::Data) || value == TypeByte(MemoryType::Code) ||
+           value == TypeByte(MemoryType::Special);
+}
+
+}  // namespace
+
+ByteRange ToByteRange(MemoryType type, const MemoryRange& range) {
+    if (type == MemoryType::Data) return {range.first, range.last + 1};
+    return {2 * range.first, 2 * range.last + 2};
+}
+
+std::unique_ptr<COMMAND> CImageCommands::NewRecord(std::uint8_t memoryType, std::uint32_t code,
+                                                   std::string_view deviceName) {
+    ImageMemory& memory = doc_.Memory(static_cast<MemoryType>(memoryType));
+    auto cmd = std::make_unique<COMMAND>();
+    cmd->code = code;
+    cmd->buffer = memory.IsPresent() ? memory.bytes.data() : nullptr;
+    cmd->marks = memory.IsPresent() ? memory.marks.data() : nullptr;
+    cmd->hwnd = &context_.frame;
+    cmd->memoryType = memoryType;
+    cmd->cancel = &context_.cancel;
+    context_.cancel = 0;
+    cmd->programmingMode =
+        GetChipProgrammingMode(deviceName.empty() ? std::string_view(context_.options.chipName) : deviceName);
+    return cmd;
+}
+
+bool CImageCommands::QueueMemoryCommand(std::uint8_t memoryType, std::uint32_t code, std::uint32_t start,
+                                        std::uint32_t end, std::string_view deviceName) {
+    if (!IsMemoryType(memoryType)) {
+        context_.prompter.ShowMessage("Bad Type Memory", MessageIcon::Error);
+        return false;
+    }
+    auto cmd = NewRecord(memoryType, code, deviceName);
+    cmd->length = end - start;
+    cmd->address = 0;
+    cmd->start = start;
+    context_.queue.AddCommand(std::move(cmd));
+    return true;
+}
+
+std::optional<std::vector<CImageCommands::Transfer>> CImageCommands::ChosenTransfers(bool interactive) {
+    std::vector<Transfer> transfers;
+    if (!interactive) {
+        // Whole memories of the selected device; one it lacks still gets a record, with nothing in it.
+        const std::string& device = context_.options.chipName;
+        transfers.push_back({MemoryType::Code, {0, GetChipCodeSize(device)}});
+        transfers.push_back({MemoryType::Data, {0, GetChipDataSize(device)}});
+        transfers.push_back({MemoryType::Special, {0, GetChipSpecialSize(device)}});
+        return transfers;
+    }
+    const std::optional<MemoryChoice> choice =
+        chooser_.ChooseMemories({context_.options.chipName, ChooserMode::Ranges, true});
+    if (!choice) return std::nullopt;
+    for (MemoryType type : kMemoryOrder) {
+        const MemoryRange& range = RangeOf(*choice, type);
+        if (range.chosen) transfers.push_back({type, ToByteRange(type, range)});
+    }
+    return transfers;
+}
+
+void CImageCommands::QueueTransfer(std::uint32_t code, bool interactive, const std::function<void()>& beforeEach) {
+    const auto transfers = ChosenTransfers(interactive);
+    if (!transfers) return;
+    for (const Transfer& transfer : *transfers) {
+        if (beforeEach) beforeEach();
+        QueueMemoryCommand(TypeByte(transfer.type), code, transfer.bytes.start, transfer.bytes.end, {});
+    }
+}
+
+void CImageCommands::WriteToDevice(bool interactive) { QueueTransfer(CMD_WRITE, interactive, {}); }
+
+void CImageCommands::VerifyDevice(bool interactive, const std::function<void()>& onVerifyQueued) {
+    QueueTransfer(CMD_VERIFY, interactive, onVerifyQueued);
+}
+
+bool CImageCommands::ReadFromDevice() {
+    const auto transfers = ChosenTransfers(true);
+    if (!transfers) return false;
+    for (const Transfer& transfer : *transfers) {
+        auto cmd = NewRecord(TypeByte(transfer.type), CMD_READ, {});
+        cmd->length = transfer.bytes.end - transfer.bytes.start;
+        cmd->address = transfer.bytes.start;
+        context_.queue.AddCommand(std::move(cmd));
+    }
+    return true;
+}
+
+// Both cover the Code memory up to its last word but one, as the board's firmware expects.
+void CImageCommands::UpgradeBoard() {
+    QueueMemoryCommand(TypeByte(MemoryType::Code), CMD_UPGRADE, 0,
+                       GetChipCodeSize(context_.options.chipName) / 2 - 1, {});
+}
+
+void CImageCommands::BoardChecksum() {
+    QueueMemoryCommand(TypeByte(MemoryType::Code), CMD_FIRMWARE_CHECKSUM, 0,
+                       GetChipCodeSize(context_.options.chipName) / 2 - 1, {});
+}
+
+}  // namespace korvane
