@@ -26,27 +26,37 @@ struct PortTarget {
     PortResolver resolver = DefaultPortPath;
 };
 
+// Where board commands are queued, and how the run that executes them is watched.
+class BoardQueue {
+public:
+    virtual ~BoardQueue() = default;
+    // Takes ownership; returns the number of queued records.
+    virtual std::size_t AddCommand(std::unique_ptr<COMMAND> command) = 0;
+    virtual bool IsRunning() const = 0;
+    virtual std::uint32_t GetExitCode() const = 0;
+    virtual void Terminate() = 0;
+};
+
 // The program's one command queue. The first record appended to an empty queue starts a
 // worker thread that opens the port, runs the records in order and ends when the queue is
 // empty or a record fails; records appended meanwhile join the same run.
-class CCommandQueue {
+class CCommandQueue final : public BoardQueue {
 public:
     // The target is asked at the start of every run, so a changed port applies to the next run.
     explicit CCommandQueue(std::function<PortTarget()> portTarget);
-    ~CCommandQueue();  // stops a running worker and deletes what is queued
+    ~CCommandQueue() override;  // stops a running worker and deletes what is queued
     CCommandQueue(const CCommandQueue&) = delete;
     CCommandQueue& operator=(const CCommandQueue&) = delete;
 
-    // Takes ownership; returns the number of queued records.
-    std::size_t AddCommand(std::unique_ptr<COMMAND> command);
+    std::size_t AddCommand(std::unique_ptr<COMMAND> command) override;
     std::size_t GetCount() const;
-    bool IsRunning() const;
+    bool IsRunning() const override;
     // 0 when every record of the last run succeeded, 11 otherwise, 111 after Terminate,
     // 259 while a run is active.
-    std::uint32_t GetExitCode() const;
+    std::uint32_t GetExitCode() const override;
     // Asks the worker to stop at its next wait on the port (within about a second) and waits
     // for it; the queue is emptied and the exit code is 111.
-    void Terminate();
+    void Terminate() override;
     // The operating system's words for the last port failure of a run, for the log.
     std::string LastPortError() const;
 

@@ -12,7 +12,7 @@ namespace korvane {
 // window that receives the worker's notifications, message boxes, and the settings, whose
 // "ChipName" is the selected device.
 struct BoardContext {
-    CCommandQueue& queue;
+    BoardQueue& queue;
     CancelFlag& cancel;
     NotificationSink& frame;
     Prompter& prompter;
