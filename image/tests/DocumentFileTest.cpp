@@ -1,7 +1,7 @@
 #include "image/DocumentFile.h"
 #include "image/MemoryView.h"
 
-#include "FakePrompter.h"
+#include "tests/support/FakePrompter.h"
 #include "HexTestSupport.h"
 #include "tests/support/TempFolder.h"
 

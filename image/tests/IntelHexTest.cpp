@@ -1,6 +1,6 @@
 #include "image/IntelHex.h"
 
-#include "FakePrompter.h"
+#include "tests/support/FakePrompter.h"
 #include "HexTestSupport.h"
 
 #include <gtest/gtest.h>

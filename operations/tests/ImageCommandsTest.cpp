@@ -1,1 +1,147 @@
+#include "operations/ImageCommands.h"
+
+#include "FakeBoardQueue.h"
+#include "tests/support/FakePrompter.h"
+
 #include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+class NullSink final : public NotificationSink {
+public:
+    void Post(Notification) override {}
+};
+
+// Answers with a fixed choice, or cancels; remembers what it was asked.
+class FakeChooser final : public MemoryChooser {
+public:
+    std::optional<MemoryChoice> ChooseMemories(const MemoryRequest& request) override {
+        requests.push_back(request);
+        return answer;
+    }
+    std::optional<MemoryChoice> answer;
+    std::vector<MemoryRequest> requests;
+};
+
+class ImageCommandsTest : public ::testing::Test {
+protected:
+    void Select(const char* device) {
+        options_.chipName = device;
+        doc_.NewImage(device);
+    }
+    const COMMAND& Record(std::size_t i) const { return *queue_.records.at(i); }
+
+    testing::FakeBoardQueue queue_;
+    CancelFlag cancel_{1};
+    NullSink frame_;
+    FakePrompter prompter_;
+    COptions options_;
+    BoardContext context_{queue_, cancel_, frame_, prompter_, options_};
+    FakeChooser chooser_;
+    CHexDoc doc_;
+    CImageCommands commands_{doc_, context_, chooser_};
+};
+
+TEST_F(ImageCommandsTest, WholeImageWriteQueuesEveryMemoryEvenOneTheDeviceLacks) {
+    Select("PIC16C54");  // 1032 Code bytes, no Data, 2 Special bytes
+    commands_.WriteToDevice(false);
+    ASSERT_EQ(queue_.records.size(), 3U);
+    struct Expected { std::uint8_t type; std::uint32_t length; std::uint8_t* buffer; };
+    const Expected expected[] = {{2, 1032, doc_.Code().bytes.data()}, {1, 0, nullptr}, {4, 2, doc_.Special().bytes.data()}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const COMMAND& cmd = Record(i);
+        EXPECT_EQ(cmd.code, CMD_WRITE);
+        EXPECT_EQ(cmd.memoryType, expected[i].type);
+        EXPECT_EQ(cmd.length, expected[i].length);
+        EXPECT_EQ(cmd.start, 0U);
+        EXPECT_EQ(cmd.address, 0U);
+        EXPECT_EQ(cmd.buffer, expected[i].buffer);
+        EXPECT_EQ(cmd.programmingMode, 1);
+        EXPECT_EQ(cmd.hwnd, &frame_);
+        EXPECT_EQ(cmd.cancel, &cancel_);
+    }
+    EXPECT_EQ(Record(0).marks, doc_.Code().marks.data());
+    EXPECT_EQ(cancel_.load(), 0U);  // queuing clears the cancel flag
+    EXPECT_TRUE(chooser_.requests.empty());
+}
+
+TEST_F(ImageCommandsTest, ChosenRangesBecomeByteOffsets) {
+    Select("PIC16F84");
+    MemoryChoice choice;
+    choice.code = {true, 0, 3};   // words 0..3: bytes 0..7
+    choice.data = {true, 5, 9};   // bytes 5..9
+    chooser_.answer = choice;
+    commands_.WriteToDevice(true);
+    ASSERT_EQ(queue_.records.size(), 2U);
+    EXPECT_EQ(Record(0).memoryType, 2);
+    EXPECT_EQ(Record(0).start, 0U);
+    EXPECT_EQ(Record(0).length, 8U);
+    EXPECT_EQ(Record(1).memoryType, 1);
+    EXPECT_EQ(Record(1).start, 5U);
+    EXPECT_EQ(Record(1).length, 5U);
+    ASSERT_EQ(chooser_.requests.size(), 1U);
+    EXPECT_EQ(chooser_.requests[0].device, "PIC16F84");
+}
+
+TEST_F(ImageCommandsTest, CancelledChoiceQueuesNothing) {
+    Select("PIC16F84");
+    commands_.WriteToDevice(true);
+    int verifies = 0;
+    commands_.VerifyDevice(true, [&] { ++verifies; });
+    EXPECT_FALSE(commands_.ReadFromDevice());
+    EXPECT_TRUE(queue_.records.empty());
+    EXPECT_EQ(verifies, 0);
+}
+
+TEST_F(ImageCommandsTest, VerifyCountsEachRecordBeforeQueuingIt) {
+    Select("PIC16F84");
+    std::vector<std::size_t> queuedWhenCounted;
+    commands_.VerifyDevice(false, [&] { queuedWhenCounted.push_back(queue_.records.size()); });
+    EXPECT_EQ(queuedWhenCounted, (std::vector<std::size_t>{0, 1, 2}));
+    ASSERT_EQ(queue_.records.size(), 3U);
+    EXPECT_EQ(Record(2).code, CMD_VERIFY);
+    EXPECT_EQ(Record(2).length, 16U);
+}
+
+TEST_F(ImageCommandsTest, ReadPutsTheFirstByteInAddress) {
+    Select("PIC16F84");
+    MemoryChoice choice;
+    choice.code = {true, 0x80, 0x9F};
+    choice.special = {true, 7, 7};
+    chooser_.answer = choice;
+    EXPECT_TRUE(commands_.ReadFromDevice());
+    ASSERT_EQ(queue_.records.size(), 2U);
+    EXPECT_EQ(Record(0).code, CMD_READ);
+    EXPECT_EQ(Record(0).address, 0x100U);
+    EXPECT_EQ(Record(0).length, 0x40U);
+    EXPECT_EQ(Record(0).start, 0U);
+    EXPECT_EQ(Record(1).address, 14U);
+    EXPECT_EQ(Record(1).length, 2U);
+    EXPECT_EQ(Record(1).buffer, doc_.Special().bytes.data());
+}
+
+TEST_F(ImageCommandsTest, FirmwareRecordsCoverCodeWordsLessOne) {
+    Select("PIC16F877");
+    commands_.BoardChecksum();
+    commands_.UpgradeBoard();
+    ASSERT_EQ(queue_.records.size(), 2U);
+    EXPECT_EQ(Record(0).code, CMD_FIRMWARE_CHECKSUM);
+    EXPECT_EQ(Record(0).length, 8191U);
+    EXPECT_EQ(Record(1).code, CMD_UPGRADE);
+    EXPECT_EQ(Record(1).memoryType, 2);
+}
+
+TEST_F(ImageCommandsTest, NamedDeviceGivesTheProgrammingModeAndBadTypesAreRefused) {
+    Select("PIC16F84");
+    EXPECT_TRUE(commands_.QueueMemoryCommand(1, CMD_VERIFY, 0, 64, "PIC16F628A"));
+    EXPECT_EQ(Record(0).programmingMode, 5);
+    EXPECT_FALSE(commands_.QueueMemoryCommand(3, CMD_WRITE, 0, 8, ""));
+    EXPECT_EQ(queue_.records.size(), 1U);
+    ASSERT_EQ(prompter_.messages.size(), 1U);
+    EXPECT_EQ(prompter_.messages[0], std::make_pair(std::string("Bad Type Memory"), MessageIcon::Error));
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "link/CommandQueue.h"
+
+#include <memory>
+#include <vector>
+
+namespace korvane::testing {
+
+// Keeps what is queued instead of running it. The "run" lasts for a set number of looks.
+class FakeBoardQueue final : public BoardQueue {
+public:
+    std::size_t AddCommand(std::unique_ptr<COMMAND> command) override {
+        records.push_back(std::move(command));
+        return records.size();
+    }
+    bool IsRunning() const override {
+        if (looksWhileRunning == 0) return false;
+        --looksWhileRunning;
+        return true;
+    }
+    std::uint32_t GetExitCode() const override { return exitCode; }
+    void Terminate() override {
+        terminated = true;
+        looksWhileRunning = 0;
+    }
+
+    std::vector<std::unique_ptr<COMMAND>> records;
+    mutable int looksWhileRunning = 0;
+    std::uint32_t exitCode = kWorkerSucceeded;
+    bool terminated = false;
+};
+
+}  // namespace korvane::testing
