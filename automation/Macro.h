@@ -1,0 +1,34 @@
+#pragma once
+
+#include "image/Prompter.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+// What a macro line does; the main window's operations carry it out without dialogs.
+class MacroTarget {
+public:
+    virtual ~MacroTarget() = default;
+    virtual void MacroErase() = 0;
+    virtual void MacroBlankCheck() = 0;
+    virtual void MacroWrite() = 0;
+    virtual void MacroVerify() = 0;
+};
+
+// The macro used when no default macro file can be opened.
+inline constexpr const char* kDefaultMacroText = "erase\r\nblankcheck\r\nwrite\r\nverify";
+
+// The lines of a macro: split at each CR, white space trimmed from both ends.
+std::vector<std::string> MacroLines(std::string_view text);
+
+// Every line is empty or a keyword (any case); the first other line is shown as
+// "Unknown keyword:%s" and fails the check.
+bool CheckMacro(std::string_view text, Prompter& prompter);
+
+// Runs each keyword line in order; other lines are skipped.
+void RunMacro(std::string_view text, MacroTarget& target);
+
+}  // namespace korvane

@@ -1,0 +1,18 @@
+#include "operations/MessageLog.h"
+
+namespace korvane {
+
+void CMessageLog::AddMessage(std::string_view text, int level) {
+    // The oldest line goes once the log holds more than its limit, before the new one comes.
+    if (lines_.size() > kMaxLines) lines_.pop_front();
+    if (level == MsgClear) {
+        lines_.clear();
+        if (listener_) listener_(nullptr);
+        return;
+    }
+    if (level < MsgPlain || level > MsgMode) return;
+    lines_.push_back({std::string(text.substr(0, kMaxText)), level});
+    if (listener_) listener_(&lines_.back());
+}
+
+}  // namespace korvane

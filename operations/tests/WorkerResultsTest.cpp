@@ -1,0 +1,122 @@
+#include "operations/MainFrameOperations.h"
+
+#include "FakeBoardQueue.h"
+#include "FakeOperationsUi.h"
+#include "tests/support/RecordingSink.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+class WorkerResultsTest : public ::testing::Test {
+protected:
+    void Notify(std::initializer_list<Notification> notifications) {
+        for (const auto& n : notifications) operations_.OnWorkerNotify(n);
+    }
+    std::vector<LogLine> LogLines() const { return {log_.Lines().begin(), log_.Lines().end()}; }
+
+    testing::FakeBoardQueue queue_;
+    CancelFlag cancel_{0};
+    testing::RecordingSink frame_;
+    COptions options_;
+    testing::FakeOperationsUi ui_;
+    BoardContext context_{queue_, cancel_, frame_, ui_, options_};
+    CMessageLog log_;
+    CMainFrameOperations operations_{context_, ui_, log_};
+};
+
+TEST_F(WorkerResultsTest, WriteShowsProgressAndFinishesWithDone) {
+    CHexDoc doc;
+    doc.NewImage("PIC16F84");
+    ui_.active = &doc;
+    cancel_ = 1;
+    Notify({{NTF_WRITE_STARTED_CODE, 0, {}}, {NTF_WRITE_STARTED, 1024, {}}, {NTF_PROGRESS, 16, {}}});
+    ProgressModel progress = operations_.Results().Progress();
+    EXPECT_TRUE(progress.shown);
+    EXPECT_EQ(progress.TitleLine(), "Writing : /tmp/image.hex");
+    EXPECT_EQ(progress.StatusLine(), "Status : Writing...");
+    EXPECT_EQ(progress.CountLine(), "Cells transfered : 16 of 1024");
+    EXPECT_FALSE(progress.hideEnabled);
+
+    Notify({{NTF_WRITE_OK, 0, {}}});
+    progress = operations_.Results().Progress();
+    EXPECT_FALSE(progress.shown);
+    EXPECT_EQ(progress.status, "Done");
+    EXPECT_TRUE(progress.hideEnabled);
+    EXPECT_EQ(cancel_.load(), 0U);
+    EXPECT_EQ(LogLines(), (std::vector<LogLine>{{"", MsgPlain},
+                                                {"Write started (Code Memory)...", MsgInfo},
+                                                {"Write completed successfuly", MsgSuccess}}));
+    EXPECT_EQ(ui_.progressShown.back(), progress);
+}
+
+TEST_F(WorkerResultsTest, FailureAndCancelKeepTheProgressWindowOpen) {
+    Notify({{NTF_READ_STARTED, 50, {}}, {NTF_NO_RESPONSE, 0, {}}, {NTF_READ_FAILED, 0, {}}});
+    EXPECT_EQ(operations_.Results().Progress().TitleLine(), "Reading...");
+    EXPECT_TRUE(operations_.Results().Progress().shown);
+    EXPECT_EQ(operations_.Results().Progress().status, "Failure");
+    EXPECT_EQ(ui_.refreshCount, 1);
+
+    cancel_ = 0;
+    Notify({{NTF_VERIFY_PROGRESS, 8, {}}});
+    operations_.Results().Stop();
+    EXPECT_EQ(cancel_.load(), 1U);
+    Notify({{NTF_CANCELLED, 0, {}}});
+    const ProgressModel& progress = operations_.Results().Progress();
+    EXPECT_TRUE(progress.shown);
+    EXPECT_EQ(progress.StatusLine(), "Status : Canceled by user");
+    EXPECT_TRUE(progress.hideEnabled);
+    EXPECT_EQ(cancel_.load(), 1U);  // stays set until the next command is queued
+    EXPECT_EQ(LogLines().back(), (LogLine{"Cancelled by user", MsgFailure}));
+    operations_.Results().Hide();
+    EXPECT_FALSE(operations_.Results().Progress().shown);
+}
+
+TEST_F(WorkerResultsTest, CellReportsMarkTheActiveImage) {
+    CHexDoc doc;
+    doc.NewImage("PIC16F84");
+    ui_.active = &doc;
+    doc.Code().marks[6] = CellMark::MarkMismatch;
+    Notify({{NTF_CELL_OK, CellWord(2, 3), {}}, {NTF_CELL_MISMATCH, CellWord(4, 7), {}}});
+    EXPECT_EQ(doc.Code().marks[6], CellMark::MarkDefined);
+    EXPECT_EQ(doc.Code().marks[7], CellMark::MarkDefined);
+    EXPECT_EQ(doc.Special().marks[14], CellMark::MarkMismatch);
+    EXPECT_EQ(doc.Special().marks[15], CellMark::MarkMismatch);
+    EXPECT_TRUE(operations_.State().verifyMismatch);
+
+    ui_.active = nullptr;  // no image: nothing to mark, nothing breaks
+    Notify({{NTF_CELL_MISMATCH, CellWord(1, 0), {}}});
+}
+
+TEST_F(WorkerResultsTest, SilentOperationsIgnoreEveryNotification) {
+    operations_.Builders().SetSilent();
+    Notify({{NTF_WRITE_STARTED, 10, {}}, {NTF_WRITE_FAILED, 0, {}}, {NTF_RUN_MODE_ON, 0, {}},
+            {NTF_PORT_FAILED, 0, {}}});
+    EXPECT_TRUE(log_.Lines().empty());
+    EXPECT_TRUE(ui_.progressShown.empty());
+    EXPECT_TRUE(ui_.runModeShown.empty());
+    EXPECT_FALSE(operations_.State().runMode);
+}
+
+TEST(MessageLog, KeepsTheLast201LinesCutsLongTextAndClears) {
+    CMessageLog log;
+    int changes = 0;
+    log.SetListener([&](const LogLine*) { ++changes; });
+    for (int i = 0; i < 250; ++i) log.AddMessage(std::to_string(i), MsgInfo);
+    ASSERT_EQ(log.Lines().size(), 201U);
+    EXPECT_EQ(log.Lines().front().text, "49");
+    EXPECT_EQ(log.Lines().back().text, "249");
+
+    log.AddMessage(std::string(300, 'x'), MsgError);
+    EXPECT_EQ(log.Lines().back().text.size(), 255U);
+    log.AddMessage("ignored", 6);
+    EXPECT_EQ(log.Lines().back().level, MsgError);
+
+    log.AddMessage("", MsgClear);
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_EQ(changes, 252);
+}
+
+}  // namespace
+}  // namespace korvane
