@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,7 +22,16 @@ struct RunResult {
     std::string errorText;
 };
 
-RunResult RunKorvane(const std::vector<std::string>& args) {
+// The program's environment with its settings kept in the test's folder, away from the user's.
+std::vector<std::string> ChildEnvironment(const korvane::testing::TempFolder& config) {
+    std::vector<std::string> variables;
+    for (char** v = environ; *v != nullptr; ++v)
+        if (std::strncmp(*v, "XDG_CONFIG_HOME=", 16) != 0) variables.emplace_back(*v);
+    variables.push_back("XDG_CONFIG_HOME=" + config.Path().string());
+    return variables;
+}
+
+RunResult RunKorvane(const std::vector<std::string>& args, const korvane::testing::TempFolder& config) {
     std::vector<std::string> storage;
     storage.emplace_back(KORVANE_EXE);
     storage.insert(storage.end(), args.begin(), args.end());
@@ -28,6 +40,10 @@ RunResult RunKorvane(const std::vector<std::string>& args) {
         argv.push_back(s.data());
     }
     argv.push_back(nullptr);
+    std::vector<std::string> variables = ChildEnvironment(config);
+    std::vector<char*> envp;
+    for (std::string& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
 
     RunResult result;
     int pipeFds[2];
@@ -42,7 +58,7 @@ RunResult RunKorvane(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
     pid_t pid = 0;
-    const int spawnError = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawnError = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (spawnError != 0) {
@@ -71,12 +87,12 @@ struct ExitCase {
     int exitCode;
 };
 
-// 70 marks a form that was understood but is not built yet.
+// 70 marks a form that was understood but is not built yet; the silent run exists.
 const std::vector<ExitCase> kExitCases = {
     {{}, 70},
     {{"REFLASH"}, 70},
     {{"fwdigest"}, 70},
-    {{"SILENT", "cmd=write", "port=1", "chip=PIC16F628A", "file=my fw.hex"}, 70},
+    {{"SILENT", "cmd=write", "port=1", "chip=PIC16F628A", "file=my fw.hex"}, 13},  // no such file
     {{"SILENT", "cmd=READ", "port=1", "chip=PIC16F628A", "file=a.hex"}, 1},
     {{"SILENT", "cmd=W", "port=33", "chip=PIC16F628A", "file=a.hex"}, 2},
     {{"SILENT", "cmd=W", "port=1x", "chip=PIC16F628A", "file=a.hex"}, 2},
@@ -88,12 +104,13 @@ const std::vector<ExitCase> kExitCases = {
 };
 
 TEST(KorvaneExitCode, EachFormEndsWithItsCode) {
+    const korvane::testing::TempFolder config;
     for (const ExitCase& c : kExitCases) {
         std::string shown;
         for (const std::string& a : c.args) {
             shown += " [" + a + "]";
         }
-        const RunResult r = RunKorvane(c.args);
+        const RunResult r = RunKorvane(c.args, config);
         EXPECT_EQ(r.exitCode, c.exitCode) << "arguments:" << shown;
         // Every ending that is not a success says why, on one line.
         EXPECT_EQ(r.errorText.rfind("korvane: ", 0), 0U) << "arguments:" << shown;

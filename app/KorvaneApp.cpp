@@ -1,0 +1,128 @@
+#include "app/KorvaneApp.h"
+
+#include "app/SilentNotificationSink.h"
+#include "automation/SilentModeEngine.h"
+#include "image/HexDoc.h"
+#include "image/Prompter.h"
+#include "link/ComPort.h"
+#include "link/CommandQueue.h"
+#include "operations/BoardContext.h"
+#include "operations/MemoryChooser.h"
+#include "operations/Operations.h"
+
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace korvane {
+namespace {
+
+// The command line was understood but names a start this build cannot do yet. Not 1..4 (the
+// command-line errors) nor one of the silent run's codes: 70 is EX_SOFTWARE from sysexits.h.
+constexpr int kExitNotAvailable = 70;
+
+const char* FormName(const CCommandLine& line) {
+    if (line.IsUpgradeMode()) return "REFLASH start";
+    if (line.IsChecksumMode()) return "FWDIGEST start";
+    return "interactive start";
+}
+
+void PrintError(const std::string& text) { std::fprintf(stderr, "korvane: %s\n", text.c_str()); }
+
+// A silent run never asks which memories: it takes them all.
+class NoMemoryChooser final : public MemoryChooser {
+public:
+    std::optional<MemoryChoice> ChooseMemories(const MemoryRequest&) override { return std::nullopt; }
+};
+
+// The port's settings string reads only one digit after "COM", so COM12 would open COM1.
+// A port name beyond COM8 therefore goes to the worker as its device path: its "Ports"
+// entry, else /dev/ttyS(n-1).
+PortTarget SilentPortTarget(const COptions& options) {
+    PortResolver resolver = [&options](std::string_view name) { return options.ResolvePort(std::string(name)); };
+    const std::string& name = options.commPort;
+    if (Utils::IsPortAvailable(name) || name.starts_with('/')) return {name, resolver};
+    if (const std::string mapped = options.ResolvePort(name); mapped.starts_with('/')) return {mapped, resolver};
+    int number = 0;
+    const char* digits = name.data() + 3;
+    const auto [end, error] = std::from_chars(digits, name.data() + name.size(), number);
+    if (name.starts_with("COM") && error == std::errc{} && end == name.data() + name.size() && number >= 1)
+        return {"/dev/ttyS" + std::to_string(number - 1), resolver};
+    return {name, resolver};  // refused by the port, reported as a port failure
+}
+
+}  // namespace
+
+bool CKorvaneApp::InitInstance(int argc, const char* const* argv) {
+    // A silent run is not handed to a running instance: it runs, and the port's exclusive
+    // open protects a run in progress.
+    options_ = store_.Load();
+    optionsLoaded_ = true;
+
+    CCommandLine line;
+    const int status = line.Parse(JoinCommandLine(argc, argv));
+    if (status != CmdLineOk) {
+        exitCode_ = status;
+        PrintError(std::string(DescribeCommandLineStatus(status)));
+        return false;
+    }
+    if (line.IsSilentMode()) {
+        RunSilent(line);
+        return false;
+    }
+    PrintError(std::string("the ") + FormName(line) + " is not available in this build yet");
+    exitCode_ = kExitNotAvailable;
+    return false;
+}
+
+void CKorvaneApp::RunSilent(const CCommandLine& line) {
+    std::string chip, file;
+    line.GetChipName(chip);
+    line.GetFileName(file);
+
+    auto document = std::make_unique<CHexDoc>();
+    SilentNotificationSink frameSink;
+    SilentPrompter prompter;
+    NoMemoryChooser chooser;
+    // After everything its worker uses, so that the worker is stopped before they go.
+    CCommandQueue queue([this] { return SilentPortTarget(options_); });
+    BoardContext context{queue, cancel_, frameSink, prompter, options_};
+    COperations operations(context, chooser);
+    operations.SetActiveDocument(document.get());
+
+    CSilentModeEngine engine;
+    const int result =
+        engine.Run(document.get(), line.GetOperation(), line.GetPort(), chip, file, options_, &operations);
+    if (result == SilentOk) return;
+    exitCode_ = result;
+
+    std::string reason = engine.FailureReason();
+    if (result == SilentOperationFailed) {
+        // The board's own words say more than the engine's.
+        if (queue.GetExitCode() == kWorkerTerminated) {
+            reason += ": the board did not finish within 30 seconds";
+        } else if (const std::string logged = frameSink.Reason(); !logged.empty()) {
+            reason = logged;
+            if (frameSink.PortFailed()) {
+                const PortTarget target = SilentPortTarget(options_);
+                const std::string path = target.portName == options_.commPort ? options_.ResolvePort(target.portName)
+                                                                               : target.portName;
+                reason += " " + options_.commPort;
+                if (path != options_.commPort) reason += " (" + path + ")";
+                if (const std::string os = queue.LastPortError(); !os.empty()) reason += ": " + os;
+            }
+        }
+    }
+    PrintError(reason);
+}
+
+int CKorvaneApp::ExitInstance() {
+    if (optionsLoaded_) {
+        std::string error;
+        if (!store_.Save(options_, error)) PrintError(error);
+    }
+    return exitCode_;
+}
+
+}  // namespace korvane

@@ -1,0 +1,123 @@
+#include "app/SettingsStore.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+const QString kSettingsSection = QStringLiteral("Settings");
+const QString kPortsSection = QStringLiteral("Ports");
+
+std::filesystem::path HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+    if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) return user->pw_dir;
+    return ".";
+}
+
+QString ToQString(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
+
+void ReadInt(const QSettings& settings, const char* name, std::int32_t& field) {
+    bool ok = false;
+    const int value = settings.value(QLatin1String(name)).toInt(&ok);
+    if (ok) field = value;
+}
+
+// A value written by hand with an unquoted comma comes back as a list; it was one string.
+std::string AsString(const QVariant& value) {
+    if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(QLatin1Char(',')).toStdString();
+    return value.toString().toStdString();
+}
+
+void ReadString(const QSettings& settings, const char* name, std::string& field) {
+    const QVariant value = settings.value(QLatin1String(name));
+    if (value.isValid()) field = AsString(value);
+}
+
+// QSettings says only that access failed; the file system says why.
+std::string WhyNotWritable(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    auto because = [](const std::filesystem::path& path, int error) { return path.string() + ": " + std::strerror(error); };
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) return because(folder, errno);
+    if (!S_ISDIR(info.st_mode)) return because(folder, ENOTDIR);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return because(folder, errno);
+    if (::stat(file.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return because(file, EISDIR);
+        if (::access(file.c_str(), R_OK | W_OK) != 0) return because(file, errno);
+    }
+    return file.string() + ": access error";
+}
+
+}  // namespace
+
+std::filesystem::path DefaultSettingsPath() {
+    std::filesystem::path base;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config != '\0')
+        base = config;
+    else
+        base = HomeFolder() / ".config";
+    return base / "Tovak" / "Korvane.conf";
+}
+
+COptions CSettingsStore::Load() const {
+    COptions options;
+    QSettings settings(ToQString(file_), QSettings::IniFormat);
+
+    settings.beginGroup(kSettingsSection);
+    ReadInt(settings, "BPR", options.bpr);
+    ReadInt(settings, "AlphaMode", options.alphaMode);
+    ReadString(settings, "CommPort", options.commPort);
+    ReadString(settings, "ChipName", options.chipName);
+    ReadString(settings, "LastDir", options.lastDir);
+    ReadInt(settings, "FilterIndex", options.filterIndex);
+    ReadInt(settings, "GotoAddress", options.gotoAddress);
+    ReadString(settings, "Manufact", options.manufact);
+    settings.endGroup();
+
+    settings.beginGroup(kPortsSection);
+    for (const QString& name : settings.childKeys())
+        options.portPaths[name.toStdString()] = AsString(settings.value(name));
+    settings.endGroup();
+    return options;
+}
+
+bool CSettingsStore::Save(const COptions& options, std::string& error) const {
+    std::error_code ignored;
+    // The first save makes the folder; if that fails, QSettings reports the access error below.
+    if (!file_.parent_path().empty()) std::filesystem::create_directories(file_.parent_path(), ignored);
+
+    // QSettings merges with what the file holds, so values set by hand and other sections stay.
+    QSettings settings(ToQString(file_), QSettings::IniFormat);
+    settings.beginGroup(kSettingsSection);
+    settings.setValue(QStringLiteral("BPR"), options.bpr);
+    settings.setValue(QStringLiteral("AlphaMode"), options.alphaMode);
+    settings.setValue(QStringLiteral("CommPort"), QString::fromStdString(options.commPort));
+    settings.setValue(QStringLiteral("ChipName"), QString::fromStdString(options.chipName));
+    settings.setValue(QStringLiteral("LastDir"), QString::fromStdString(options.lastDir));
+    settings.setValue(QStringLiteral("FilterIndex"), options.filterIndex);
+    settings.setValue(QStringLiteral("GotoAddress"), options.gotoAddress);
+    settings.setValue(QStringLiteral("Manufact"), QString::fromStdString(options.manufact));
+    settings.endGroup();
+    settings.sync();
+    // A format error means parts of the old file were not understood; the new values are
+    // still written, so only an access error is a failed save.
+    if (settings.status() == QSettings::AccessError) {
+        error = "cannot save the settings: " + WhyNotWritable(file_);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace korvane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "automation/Options.h"
+
+#include <filesystem>
+#include <string>
+
+namespace korvane {
+
+// The per-user settings file: "$XDG_CONFIG_HOME/Tovak/Korvane.conf", or under "$HOME/.config"
+// when XDG_CONFIG_HOME is unset or empty.
+std::filesystem::path DefaultSettingsPath();
+
+// Loads and saves COptions in an INI file ("Settings" and "Ports" sections). Only the eight
+// values of "Settings" are ever written: everything else in the file is left as it is.
+class CSettingsStore {
+public:
+    explicit CSettingsStore(std::filesystem::path file = DefaultSettingsPath()) : file_(std::move(file)) {}
+
+    const std::filesystem::path& File() const { return file_; }
+
+    // Each missing or unusable value takes its default; a missing or unreadable file is the
+    // same as one holding nothing.
+    COptions Load() const;
+
+    // Writes the eight values; false with a one-line reason when the file cannot be written,
+    // in which case the file stays as it was.
+    bool Save(const COptions& options, std::string& error) const;
+
+private:
+    std::filesystem::path file_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "link/Notifications.h"
+
+#include <mutex>
+#include <string>
+
+namespace korvane {
+
+// Where the worker's notifications go while the frame is silent: nothing is logged or shown,
+// but the last error or failure the log would have shown is kept, so that a failed run can
+// name its reason in one line.
+class SilentNotificationSink final : public NotificationSink {
+public:
+    void Post(Notification notification) override;
+
+    // The last failure line, with the error detail logged just before it
+    // ("Write failed: No response from the board"); empty when nothing went wrong.
+    std::string Reason() const;
+    // The run ended because the port could not be opened.
+    bool PortFailed() const;
+
+private:
+    mutable std::mutex mutex_;  // Post runs on the worker thread
+    std::string reason_;
+    std::string detail_;  // an error line waiting for the failure line that follows it
+    bool portFailed_ = false;
+};
+
+}  // namespace korvane

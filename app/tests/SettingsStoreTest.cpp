@@ -1,0 +1,167 @@
+#include "app/SettingsStore.h"
+
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace korvane {
+namespace {
+
+using testing::TempFolder;
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    std::filesystem::path File() const { return folder_ / "Tovak" / "Korvane.conf"; }
+    void WriteFile(const std::string& text) const {
+        std::filesystem::create_directories(File().parent_path());
+        folder_.Write("Tovak/Korvane.conf", text);
+    }
+
+    TempFolder folder_;
+    ScopedEnv config_{"XDG_CONFIG_HOME", folder_.Path().string()};
+};
+
+TEST_F(SettingsStoreTest, TheFileLivesUnderTheConfigFolderOrHome) {
+    EXPECT_EQ(DefaultSettingsPath(), File());
+    const ScopedEnv home("HOME", "/home/someone");
+    {
+        const ScopedEnv empty("XDG_CONFIG_HOME", "");
+        EXPECT_EQ(DefaultSettingsPath(), std::filesystem::path("/home/someone/.config/Tovak/Korvane.conf"));
+    }
+    const ScopedEnv unset("XDG_CONFIG_HOME", std::nullopt);
+    EXPECT_EQ(DefaultSettingsPath(), std::filesystem::path("/home/someone/.config/Tovak/Korvane.conf"));
+}
+
+TEST_F(SettingsStoreTest, AMissingFileGivesEveryDefault) {
+    const COptions options = CSettingsStore().Load();
+    EXPECT_EQ(options.bpr, 16);
+    EXPECT_EQ(options.alphaMode, 1);
+    EXPECT_EQ(options.commPort, "COM1");
+    EXPECT_EQ(options.chipName, "");
+    EXPECT_EQ(options.manufact, "");
+    EXPECT_EQ(options.lastDir, "");
+    EXPECT_EQ(options.filterIndex, 0);
+    EXPECT_EQ(options.gotoAddress, 0);
+    EXPECT_TRUE(options.portPaths.empty());
+    EXPECT_FALSE(std::filesystem::exists(File()));  // loading writes nothing
+}
+
+TEST_F(SettingsStoreTest, SavedValuesLoadBackAndReadAsPlainIni) {
+    COptions saved;
+    saved.bpr = 8;
+    saved.alphaMode = 0;
+    saved.commPort = "/dev/serial/by-id/usb-Board, rev 2";
+    saved.chipName = "PIC16F84";
+    saved.manufact = "Microchip";
+    saved.lastDir = "/home/me/my files/";
+    saved.filterIndex = 2;
+    saved.gotoAddress = -5;
+    std::string error;
+    ASSERT_TRUE(CSettingsStore().Save(saved, error)) << error;
+
+    const COptions loaded = CSettingsStore().Load();
+    EXPECT_EQ(loaded.bpr, 8);
+    EXPECT_EQ(loaded.alphaMode, 0);
+    EXPECT_EQ(loaded.commPort, saved.commPort);
+    EXPECT_EQ(loaded.chipName, "PIC16F84");
+    EXPECT_EQ(loaded.manufact, "Microchip");
+    EXPECT_EQ(loaded.lastDir, "/home/me/my files/");
+    EXPECT_EQ(loaded.filterIndex, 2);
+    EXPECT_EQ(loaded.gotoAddress, -5);
+
+    const std::string text = TempFolder::Read(File());
+    EXPECT_NE(text.find("[Settings]\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("ChipName=PIC16F84\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("BPR=8\n"), std::string::npos) << text;
+}
+
+TEST_F(SettingsStoreTest, ValuesSetByHandAndOtherSectionsSurviveASave) {
+    WriteFile("[Settings]\nBPR=32\nAlphaMode=0\nCommPort=COM2\nPlacement=kept\n\n"
+              "[Ports]\nCOM3=/dev/ttyUSB0\n\n[DefMacro]\nPath=/home/me/m.mac\n");
+    CSettingsStore store;
+    COptions options = store.Load();
+    EXPECT_EQ(options.bpr, 32);
+    EXPECT_EQ(options.alphaMode, 0);
+    EXPECT_EQ(options.commPort, "COM2");
+    options.commPort = "COM3";
+    std::string error;
+    ASSERT_TRUE(store.Save(options, error)) << error;
+
+    const std::string text = TempFolder::Read(File());
+    for (const char* line : {"BPR=32\n", "AlphaMode=0\n", "CommPort=COM3\n", "Placement=kept\n", "[Ports]\n",
+                             "COM3=/dev/ttyUSB0\n", "[DefMacro]\n", "Path=/home/me/m.mac\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " missing from:\n" << text;
+    const COptions again = store.Load();
+    EXPECT_EQ(again.bpr, 32);
+    EXPECT_EQ(again.commPort, "COM3");
+}
+
+TEST_F(SettingsStoreTest, PortsMapNamesToDevicePaths) {
+    WriteFile("[Ports]\nCOM3=/dev/ttyUSB0\nCOM12=/dev/pts/7\n");
+    const COptions options = CSettingsStore().Load();
+    EXPECT_EQ(options.portPaths,
+              (std::map<std::string, std::string>{{"COM3", "/dev/ttyUSB0"}, {"COM12", "/dev/pts/7"}}));
+    EXPECT_EQ(options.ResolvePort("COM3"), "/dev/ttyUSB0");
+    EXPECT_EQ(options.ResolvePort("COM2"), "/dev/ttyS1");
+}
+
+TEST_F(SettingsStoreTest, UnusableValuesTakeTheirDefaults) {
+    WriteFile("[Settings]\nBPR=sixteen\nFilterIndex=\nGotoAddress=12\nLastDir=/a,b\n");
+    const COptions options = CSettingsStore().Load();
+    EXPECT_EQ(options.bpr, 16);
+    EXPECT_EQ(options.filterIndex, 0);
+    EXPECT_EQ(options.gotoAddress, 12);
+    EXPECT_EQ(options.lastDir, "/a,b");  // an unquoted comma written by hand
+}
+
+TEST_F(SettingsStoreTest, AnUnreadableFileGivesDefaultsAndIsNotOverwritten) {
+    // A folder in the file's place cannot be read by anyone, root included.
+    std::filesystem::create_directories(File());
+    CSettingsStore store;
+    COptions options = store.Load();
+    EXPECT_EQ(options.commPort, "COM1");
+    options.commPort = "COM4";
+    std::string error;
+    EXPECT_FALSE(store.Save(options, error));
+    EXPECT_EQ(error, "cannot save the settings: " + File().string() + ": Is a directory");
+    EXPECT_TRUE(std::filesystem::is_directory(File()));
+}
+
+TEST_F(SettingsStoreTest, ASaveIntoAnUnusableFolderFailsWithOneLine) {
+    folder_.Write("Tovak", "a file where the folder should be");
+    std::string error;
+    EXPECT_FALSE(CSettingsStore().Save(COptions(), error));
+    EXPECT_EQ(error, "cannot save the settings: " + (folder_ / "Tovak").string() + ": Not a directory");
+    EXPECT_EQ(TempFolder::Read(folder_ / "Tovak"), "a file where the folder should be");
+}
+
+}  // namespace
+}  // namespace korvane

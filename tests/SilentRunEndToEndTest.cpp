@@ -1,0 +1,309 @@
+// The real korvane in a silent run against korvane-board: exit codes, the chip's contents
+// (the simulator's state file), its frame log, and the settings file the run leaves behind.
+
+#include "tests/support/BoardSimulatorProcess.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BoardSimulatorProcess;
+using testing::TempFolder;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// One Intel HEX data record with its checksum.
+std::string DataRecord(unsigned address, const std::vector<unsigned>& bytes) {
+    char text[16];
+    unsigned sum = static_cast<unsigned>(bytes.size()) + (address >> 8) + (address & 0xFF);
+    std::snprintf(text, sizeof text, ":%02X%04X00", static_cast<unsigned>(bytes.size()), address);
+    std::string record = text;
+    for (unsigned byte : bytes) {
+        std::snprintf(text, sizeof text, "%02X", byte);
+        record += text;
+        sum += byte;
+    }
+    std::snprintf(text, sizeof text, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+    return record + text;
+}
+
+constexpr const char* kEndRecord = ":00000001FF\n";
+
+// PIC16F84 (programming mode 6): Code words 3055 008C 2800, Data bytes 12 34 at 0x4200 (one
+// word per byte in the file), configuration word 3FF1 at word 0x2007.
+const std::string kPic16f84File = DataRecord(0x0000, {0x55, 0x30, 0x8C, 0x00, 0x00, 0x28}) +
+                                  DataRecord(0x4200, {0x12, 0x00, 0x34, 0x00}) + DataRecord(0x400E, {0xF1, 0x3F}) +
+                                  kEndRecord;
+// The same with the first Code word 3056.
+const std::string kOtherPic16f84File = DataRecord(0x0000, {0x56, 0x30, 0x8C, 0x00, 0x00, 0x28}) +
+                                       DataRecord(0x4200, {0x12, 0x00, 0x34, 0x00}) +
+                                       DataRecord(0x400E, {0xF1, 0x3F}) + kEndRecord;
+
+const char* const kCodeLine = "0000: 3055 008C 2800 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF";
+const char* const kDataLine = "0000: 12 34 FF FF FF FF FF FF FF FF FF FF FF FF FF FF";
+const char* const kSpecialLine = "0000: 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 3FF1";
+
+class SilentRunEndToEnd : public ::testing::Test {
+protected:
+    SilentRunEndToEnd() {
+        board_ = std::make_unique<BoardSimulatorProcess>(KORVANE_BOARD, folder_,
+                                                         std::vector<std::string>{"--state", StatePath().string()});
+        fs::create_directories(ConfigFile().parent_path());
+    }
+
+    fs::path StatePath() const { return folder_ / "chip.state"; }
+    fs::path ConfigFile() const { return folder_ / "config" / "Tovak" / "Korvane.conf"; }
+
+    // Settings as a user would leave them: BPR set by hand, COM3 on the simulator.
+    void WriteSettings(const std::string& ports) const {
+        folder_.Write("config/Tovak/Korvane.conf", "[Settings]\nBPR=32\nCommPort=COM1\n\n[Ports]\n" + ports);
+    }
+    void WriteSettings() const { WriteSettings("COM3=" + board_->DevicePath() + "\n"); }
+
+    std::string Settings() const { return TempFolder::Read(ConfigFile()); }
+
+    // Runs korvane with the settings in the test's folder and no display of any kind.
+    Outcome Run(const std::vector<std::string>& args) const {
+        std::vector<std::string> argvText = {KORVANE_EXE};
+        argvText.insert(argvText.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : argvText) argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        std::vector<std::string> envText;
+        for (char** v = environ; *v != nullptr; ++v) {
+            const std::string variable = *v;
+            const std::string name = variable.substr(0, variable.find('='));
+            if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM" && name != "XDG_CONFIG_HOME")
+                envText.push_back(variable);
+        }
+        envText.push_back("XDG_CONFIG_HOME=" + (folder_ / "config").string());
+        std::vector<char*> envp;
+        for (std::string& e : envText) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        const fs::path outFile = folder_ / "stdout.txt";
+        const fs::path errFile = folder_ / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        Outcome outcome;
+        pid_t pid = 0;
+        const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (error != 0) {
+            ADD_FAILURE() << "cannot start " << KORVANE_EXE << ": " << std::strerror(error);
+            return outcome;
+        }
+        int status = 0;
+        if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+        outcome.out = TempFolder::Read(outFile);
+        outcome.err = TempFolder::Read(errFile);
+        return outcome;
+    }
+
+    Outcome Silent(const std::string& cmd, int port, const std::string& chip, const fs::path& file) const {
+        return Run({"SILENT", "cmd=" + cmd, "port=" + std::to_string(port), "chip=\"" + chip + "\"",
+                    "file=\"" + file.string() + "\""});
+    }
+
+    // The lines of one memory in the state file; empty when the memory holds its erased values.
+    std::vector<std::string> StateSection(const std::string& header) const {
+        std::istringstream state(TempFolder::Read(StatePath()));
+        std::vector<std::string> lines;
+        bool inside = false;
+        for (std::string line; std::getline(state, line);) {
+            if (line == header) {
+                inside = true;
+            } else if (inside && line == "end") {
+                break;
+            } else if (inside) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+
+    void ExpectChipHoldsTheFile() const {
+        EXPECT_EQ(StateSection("mode 6 code"), std::vector<std::string>{kCodeLine});
+        EXPECT_EQ(StateSection("mode 6 data"), std::vector<std::string>{kDataLine});
+        EXPECT_EQ(StateSection("mode 6 special"), std::vector<std::string>{kSpecialLine});
+    }
+
+    static void ExpectOneErrorLine(const Outcome& outcome, const std::string& reason) {
+        EXPECT_EQ(outcome.err, "korvane: " + reason + "\n");
+        EXPECT_TRUE(outcome.out.empty()) << outcome.out;
+    }
+
+    TempFolder folder_;
+    std::unique_ptr<BoardSimulatorProcess> board_;
+};
+
+TEST_F(SilentRunEndToEnd, WriteThenVerifyThenEraseAnErasableDevice) {
+    WriteSettings();
+    const fs::path hex = folder_.Write("fw.hex", kPic16f84File);
+
+    const Outcome write = Silent("write", 3, "PIC16F84", hex);
+    EXPECT_EQ(write.exitCode, 0) << write.err;
+    EXPECT_TRUE(write.err.empty() && write.out.empty()) << write.err << write.out;
+    ExpectChipHoldsTheFile();
+    const std::string settings = Settings();
+    EXPECT_NE(settings.find("CommPort=COM3\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("BPR=32\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("COM3=" + board_->DevicePath() + "\n"), std::string::npos) << settings;
+
+    const Outcome verify = Run({"silent", "Cmd=v", "PORT=3", "Chip=\"PIC16F84\"", "FILE=\"" + hex.string() + "\""});
+    EXPECT_EQ(verify.exitCode, 0) << verify.err;
+    EXPECT_TRUE(verify.err.empty()) << verify.err;
+
+    const Outcome erase = Silent("E", 3, "PIC16F84", hex);
+    EXPECT_EQ(erase.exitCode, 0) << erase.err;
+    EXPECT_TRUE(StateSection("mode 6 code").empty());
+    EXPECT_TRUE(StateSection("mode 6 data").empty());
+    EXPECT_TRUE(StateSection("mode 6 special").empty());
+
+    // The erased chip no longer holds the file.
+    const Outcome again = Silent("verify", 3, "PIC16F84", hex);
+    EXPECT_EQ(again.exitCode, 16);
+    EXPECT_NE(again.err.find("did not match during verification."), std::string::npos) << again.err;
+}
+
+TEST_F(SilentRunEndToEnd, VerifyAgainstOtherContentsEndsWith16) {
+    WriteSettings();
+    ASSERT_EQ(Silent("write", 3, "PIC16F84", folder_.Write("a.hex", kPic16f84File)).exitCode, 0);
+    const std::size_t framesAfterWrite = board_->ReceivedFrames().size();
+
+    const Outcome verify = Silent("verify", 3, "PIC16F84", folder_.Write("b.hex", kOtherPic16f84File));
+    EXPECT_EQ(verify.exitCode, 16);
+    ExpectOneErrorLine(verify, "1 cell from file did not match during verification.");
+    ExpectChipHoldsTheFile();  // a verify only reads
+    const std::vector<std::string> frames = board_->ReceivedFrames();
+    ASSERT_GT(frames.size(), framesAfterWrite);
+    for (std::size_t i = framesAfterWrite; i < frames.size(); ++i)
+        EXPECT_NE(frames[i].substr(3, 2), "04") << "a write during verify: " << frames[i];
+}
+
+TEST_F(SilentRunEndToEnd, CommandLineErrorsEndWithTheParserCodeAndStillSaveTheSettings) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+    };
+    const std::string file = "file=\"" + folder_.Write("fw.hex", kPic16f84File).string() + "\"";
+    const Case cases[] = {
+        {{"SILENT", "cmd=READ", "port=3", "chip=\"PIC16F84\"", file}, 1},
+        {{"SILENT", "cmd=W", "port=33", "chip=\"PIC16F84\"", file}, 2},
+        {{"SILENT", "cmd=W", "port=3", "chip=\"PIC16F84\""}, 3},
+        {{"SILENT", "cmd=W", "port=3", "baud=9600", "chip=\"PIC16F84\"", file}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args[2] + " " + c.args[3]);
+        WriteSettings();
+        const Outcome outcome = Run(c.args);
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_EQ(outcome.err.rfind("korvane: ", 0), 0U) << outcome.err;
+        EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+        // Saved: every value is written, the hand-set ones unchanged, the port untouched.
+        const std::string settings = Settings();
+        EXPECT_NE(settings.find("GotoAddress=0\n"), std::string::npos) << settings;
+        EXPECT_NE(settings.find("BPR=32\n"), std::string::npos) << settings;
+        EXPECT_NE(settings.find("CommPort=COM1\n"), std::string::npos) << settings;
+    }
+    EXPECT_TRUE(board_->ReceivedFrames().empty());
+}
+
+TEST_F(SilentRunEndToEnd, FilesThatCannotBeLoadedEndBeforeAnyBoardTraffic) {
+    WriteSettings();
+    const fs::path good = folder_.Write("fw.hex", kPic16f84File);
+    const fs::path broken = folder_.Write("broken.hex", DataRecord(0, {0x55, 0x30}) + ":0400000055308C\n" + kEndRecord);
+    const fs::path missing = folder_ / "missing.hex";
+
+    const Outcome badHex = Silent("write", 3, "PIC16F84", broken);
+    EXPECT_EQ(badHex.exitCode, 12);
+    ExpectOneErrorLine(badHex, broken.string() + ": Invalid HEX file : line 2 :0400000055308C");
+
+    const Outcome unknown = Silent("write", 3, "PIC16F99", good);
+    EXPECT_EQ(unknown.exitCode, 12);
+    ExpectOneErrorLine(unknown, "unknown device \"PIC16F99\"");
+
+    const Outcome absent = Silent("write", 3, "PIC16F84", missing);
+    EXPECT_EQ(absent.exitCode, 13);
+    ExpectOneErrorLine(absent, "cannot open " + missing.string() + ": No such file or directory");
+
+    EXPECT_TRUE(board_->ReceivedFrames().empty());
+    EXPECT_TRUE(StateSection("mode 6 code").empty());
+    // The run ended before the port was set: the saved port stays.
+    EXPECT_NE(Settings().find("CommPort=COM1\n"), std::string::npos);
+}
+
+TEST_F(SilentRunEndToEnd, EraseOfADeviceThatCannotBeErasedSendsNothing) {
+    WriteSettings();
+    // PIC16C54: one Code word 0C55 and its configuration word 0FF9 at 0x1FFE.
+    const fs::path hex = folder_.Write("c54.hex", DataRecord(0, {0x55, 0x0C}) + DataRecord(0x1FFE, {0xF9, 0x0F}) + kEndRecord);
+    const Outcome erase = Silent("erase", 3, "PIC16C54", hex);
+    EXPECT_EQ(erase.exitCode, 16);
+    ExpectOneErrorLine(erase, "PIC16C54 is not electrically erasable");
+    EXPECT_TRUE(board_->ReceivedFrames().empty());
+    EXPECT_NE(Settings().find("CommPort=COM3\n"), std::string::npos);
+}
+
+TEST_F(SilentRunEndToEnd, APortWithoutAMappingIsItsSerialDeviceAndFailsWith16) {
+    WriteSettings();
+    const Outcome write = Silent("write", 30, "PIC16F84", folder_.Write("fw.hex", kPic16f84File));
+    EXPECT_EQ(write.exitCode, 16);
+    EXPECT_EQ(write.err.rfind("korvane: Can not open COM port COM30 (/dev/ttyS29)", 0), 0U) << write.err;
+    EXPECT_EQ(write.err.find('\n'), write.err.size() - 1) << write.err;
+    EXPECT_TRUE(board_->ReceivedFrames().empty());
+    EXPECT_NE(Settings().find("CommPort=COM30\n"), std::string::npos);
+}
+
+TEST_F(SilentRunEndToEnd, PortsPastCom8GoToTheirOwnDevice) {
+    const fs::path hex = folder_.Write("fw.hex", kPic16f84File);
+    // COM12 is not COM1, even though its name starts like it.
+    WriteSettings("COM1=" + board_->DevicePath() + "\n");
+    EXPECT_EQ(Silent("write", 12, "PIC16F84", hex).exitCode, 16);
+    EXPECT_TRUE(board_->ReceivedFrames().empty());
+
+    WriteSettings("COM12=" + board_->DevicePath() + "\n");
+    const Outcome mapped = Silent("write", 12, "PIC16F84", hex);
+    EXPECT_EQ(mapped.exitCode, 0) << mapped.err;
+    ExpectChipHoldsTheFile();
+}
+
+TEST_F(SilentRunEndToEnd, TheExampleProgramWritesAndVerifies) {
+    WriteSettings();
+    const fs::path example = fs::path(EXAMPLES) / "pic16f84-demo.hex";
+    const Outcome write = Silent("write", 3, "PIC16F84", example);
+    EXPECT_EQ(write.exitCode, 0) << write.err;
+    EXPECT_FALSE(StateSection("mode 6 code").empty());
+    EXPECT_FALSE(StateSection("mode 6 data").empty());
+    EXPECT_FALSE(StateSection("mode 6 special").empty());
+    const Outcome verify = Silent("verify", 3, "PIC16F84", example);
+    EXPECT_EQ(verify.exitCode, 0) << verify.err;
+}
+
+}  // namespace
+}  // namespace korvane
