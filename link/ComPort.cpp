@@ -112,7 +112,10 @@ std::uint32_t ParseSettings(std::string_view text, ParsedSettings& parsed) {
         parsed.devicePath = std::string(text.substr(0, colon));
         keys = colon == std::string_view::npos ? std::string_view{} : text.substr(colon + 2);
     } else if (const std::size_t at = ValueAfter(text, "COM"); at != std::string_view::npos) {
-        if (at >= text.size() || text[at] < '1' || text[at] > '8') return PORT_BAD_PORT;
+        // The whole number counts: "COM12" is not COM1.
+        const bool oneDigit = at < text.size() && text[at] >= '1' && text[at] <= '8' &&
+                              (at + 1 == text.size() || text[at + 1] < '0' || text[at + 1] > '9');
+        if (!oneDigit) return PORT_BAD_PORT;
         parsed.settings.port = static_cast<std::uint32_t>(text[at] - '1');
         parsed.devicePath.clear();
     }

@@ -149,6 +149,7 @@ TEST(ComPortSettings, ParsesTheSettingsString) {
         {"COM3: baud=300 parity=", 1063, defaults, "COM1", ""},
         {"COM9: baud=19200 parity=N data=8 stop=1", 1065, defaults, "COM1", ""},
         {"COM0: baud=300", 1065, defaults, "COM1", ""},
+        {"COM12: baud=19200 parity=N data=8 stop=1", 1065, defaults, "COM1", ""},
         {"COM", 1065, defaults, "COM1", ""},
         {"/dev/ttyUSB0: baud=300 parity=Q", 1063, defaults, "COM1", ""},
     };
