@@ -10,7 +10,6 @@
 #include "operations/MemoryChooser.h"
 #include "operations/Operations.h"
 
-#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -36,21 +35,9 @@ public:
     std::optional<MemoryChoice> ChooseMemories(const MemoryRequest&) override { return std::nullopt; }
 };
 
-// The port's settings string reads only one digit after "COM", so COM12 would open COM1.
-// A port name beyond COM8 therefore goes to the worker as its device path: its "Ports"
-// entry, else /dev/ttyS(n-1).
-PortTarget SilentPortTarget(const COptions& options) {
-    PortResolver resolver = [&options](std::string_view name) { return options.ResolvePort(std::string(name)); };
-    const std::string& name = options.commPort;
-    if (Utils::IsPortAvailable(name) || name.starts_with('/')) return {name, resolver};
-    if (const std::string mapped = options.ResolvePort(name); mapped.starts_with('/')) return {mapped, resolver};
-    int number = 0;
-    const char* digits = name.data() + 3;
-    const auto [end, error] = std::from_chars(digits, name.data() + name.size(), number);
-    if (name.starts_with("COM") && error == std::errc{} && end == name.data() + name.size() && number >= 1)
-        return {"/dev/ttyS" + std::to_string(number - 1), resolver};
-    return {name, resolver};  // refused by the port, reported as a port failure
-}
+// The worker opens the port by its device path: the "Ports" entry of the saved name, else
+// the default mapping (COMn is /dev/ttyS(n-1)), so ports past COM8 work too.
+PortTarget SilentPortTarget(const COptions& options) { return {options.ResolvePort(options.commPort), DefaultPortPath}; }
 
 }  // namespace
 
@@ -105,9 +92,7 @@ void CKorvaneApp::RunSilent(const CCommandLine& line) {
         } else if (const std::string logged = frameSink.Reason(); !logged.empty()) {
             reason = logged;
             if (frameSink.PortFailed()) {
-                const PortTarget target = SilentPortTarget(options_);
-                const std::string path = target.portName == options_.commPort ? options_.ResolvePort(target.portName)
-                                                                               : target.portName;
+                const std::string path = SilentPortTarget(options_).portName;
                 reason += " " + options_.commPort;
                 if (path != options_.commPort) reason += " (" + path + ")";
                 if (const std::string os = queue.LastPortError(); !os.empty()) reason += ": " + os;

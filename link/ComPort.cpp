@@ -236,8 +236,12 @@ std::uint32_t ApplyPortSettings(const PortSettings& settings, ::termios& state) 
 }
 
 std::string DefaultPortPath(std::string_view portName) {
-    if (portName.size() == 4 && portName.starts_with("COM") && portName[3] >= '1' && portName[3] <= '8')
-        return "/dev/ttyS" + std::string(1, static_cast<char>(portName[3] - 1));
+    unsigned number = 0;
+    const char* digits = portName.data() + std::min<std::size_t>(3, portName.size());
+    const char* end = portName.data() + portName.size();
+    const auto [last, error] = std::from_chars(digits, end, number);
+    if (portName.starts_with("COM") && digits != end && error == std::errc{} && last == end && number >= 1)
+        return "/dev/ttyS" + std::to_string(number - 1);
     return std::string(portName);
 }
 

@@ -541,7 +541,8 @@ TEST_F(ComPortTest, PurgeInputDropsWhatHasArrived) {
 TEST(PortNames, DefaultPathOfEachName) {
     const std::pair<const char*, const char*> cases[] = {
         {"COM1", "/dev/ttyS0"},     {"COM3", "/dev/ttyS2"},         {"COM8", "/dev/ttyS7"},
-        {"COM9", "COM9"},           {"COM0", "COM0"},               {"COM10", "COM10"},
+        {"COM9", "/dev/ttyS8"},     {"COM0", "COM0"},               {"COM12", "/dev/ttyS11"},
+        {"COM", "COM"},             {"COM1x", "COM1x"},             {"COM-1", "COM-1"},
         {"com1", "com1"},           {"/dev/ttyUSB0", "/dev/ttyUSB0"}, {"ttyUSB0", "ttyUSB0"},
     };
     for (const auto& [name, path] : cases) EXPECT_EQ(DefaultPortPath(name), path) << name;
