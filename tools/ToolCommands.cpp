@@ -5,6 +5,7 @@
 #include "catalogue/TextCompare.h"
 #include "image/DocumentFile.h"
 #include "image/HexDoc.h"
+#include "tools/FlagPrompter.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,21 +26,6 @@ int Fail(const Console& console, int code, std::string_view message) {
     console.err << "korvanectl: " << line << '\n';
     return code;
 }
-
-// Answers the file readers' and writers' questions from --yes, remembering what was asked.
-class FlagPrompter final : public Prompter {
-public:
-    explicit FlagPrompter(bool assumeYes) : assumeYes_(assumeYes) {}
-    void ShowMessage(std::string_view, MessageIcon) override {}
-    bool AskYesNo(std::string_view text, MessageIcon) override {
-        lastQuestion = text;
-        return assumeYes_;
-    }
-    std::string lastQuestion;
-
-private:
-    bool assumeYes_;
-};
 
 int ReportFileResult(const Console& console, const FileResult& result, const FlagPrompter& prompter) {
     if (result.status == FileResult::Status::Refused)

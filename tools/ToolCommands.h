@@ -12,7 +12,12 @@ enum ExitCode : int {
     kExitOk = 0,
     kExitUsage = 1,         // bad arguments, unknown device or manufacturer
     kExitFile = 2,          // a file could not be loaded or saved, or a question was not confirmed
-    kExitNotSupported = 3,  // the device has no such feature (checksum rule)
+    kExitNotSupported = 3,  // the device has no such feature (checksum rule, erase, blank check)
+    kExitPort = 4,          // the port could not be opened or prepared
+    kExitBoard = 5,         // a board command failed (no reply, error reply, refused device type...)
+    kExitMismatch = 6,      // verify found cells that differ from the file
+    kExitNotBlank = 7,      // blank check found cells that are not erased
+    kExitCancelled = 8,     // stopped by Ctrl+C
 };
 
 // Where a command writes: results to out, "korvanectl: ..." lines to err.

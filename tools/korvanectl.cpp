@@ -1,25 +1,56 @@
 // korvanectl: the Korvane programmer's command-line tool for scripts and build pipelines.
 
+#include "tools/BoardCommands.h"
 #include "tools/ToolCommands.h"
 
 #include <CLI/CLI.hpp>
 
+#include <atomic>
+#include <csignal>
 #include <iostream>
+#include <unistd.h>
 
 namespace {
 
 constexpr const char* kExitCodes =
     "Exit codes:\n"
     "  0  success\n"
-    "  1  usage error: bad arguments, unknown device or manufacturer\n"
+    "  1  usage error: bad arguments, unknown device or manufacturer, bad --port, --memory or --range\n"
     "  2  file error: a file could not be loaded or saved, or a question was not confirmed (--yes)\n"
-    "  3  not supported for the device (checksum)\n";
+    "  3  not supported for the device (checksum, erase, blank check)\n"
+    "  4  port error: the port could not be opened or prepared\n"
+    "  5  board failure: a board command failed (no reply, error reply, refused device type...)\n"
+    "  6  verify mismatch: cells of the device differ from the file\n"
+    "  7  not blank: blank check found cells that are not erased\n"
+    "  8  cancelled with Ctrl+C\n"
+    "\n"
+    "PORT is a port name (COM1, COM2, ...), mapped to a device by the \"Ports\" section of\n"
+    "$XDG_CONFIG_HOME/Tovak/Korvane.conf (COMn is /dev/ttyS(n-1) without an entry), or a device path.\n"
+    "Ctrl+C stops a read, write or verify at its next block and resets the board; press it again\n"
+    "to stop the worker at once.\n";
+
+constexpr const char* kMemoryHelp = "Memories to work on, e.g. code,data (default: all that the device has)";
+constexpr const char* kRangeHelp =
+    "MEMORY:FROM-TO in the memory's units (words for code and special, bytes for data), "
+    "0x.. hex or decimal; repeat it for another memory";
+
+std::atomic<int> interrupts{0};
+
+extern "C" void OnInterrupt(int) { interrupts.fetch_add(1); }
+
+void CatchInterrupts() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_RESTART;  // the log keeps writing while the tool waits
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace korvane::tools;
-    CLI::App app{"Korvane device programmer: device catalogue and image files from the command line."};
+    CLI::App app{"Korvane device programmer: device catalogue, image files and the board from the command line."};
     app.name("korvanectl");
     app.footer(kExitCodes);
     app.require_subcommand(1);
@@ -50,6 +81,46 @@ int main(int argc, char** argv) {
     checksum->add_option("--chip", chip, "Device name, exactly as 'korvanectl devices' lists it")->required();
     checksum->add_option("FILE", file, "Intel HEX file (*.hex) or binary image (any other name)")->required();
 
+    // The board subcommands share one request; each fills the parts it takes.
+    BoardRequest board;
+    std::string runMode;
+    std::vector<std::pair<CLI::App*, BoardCommand>> boardCommands;
+    const auto addBoard = [&](const char* name, BoardCommand command, const char* description) {
+        CLI::App* sub = app.add_subcommand(name, description);
+        sub->add_option("--port", board.port, "Port name such as COM1 (through the settings' \"Ports\") or a device path")
+            ->required();
+        sub->add_flag("--json", board.json, "Print the result as JSON on stdout");
+        boardCommands.emplace_back(sub, command);
+        return sub;
+    };
+    const auto addChip = [&](CLI::App* sub) {
+        sub->add_option("--chip", board.chip, "Device name, exactly as 'korvanectl devices' lists it")->required();
+        sub->add_option("--memory", board.memories, kMemoryHelp);
+    };
+    const auto addTransfer = [&](CLI::App* sub, const char* fileName, const char* fileHelp) {
+        addChip(sub);
+        sub->add_option("--range", board.ranges, kRangeHelp)->allow_extra_args(false);
+        sub->add_option(fileName, board.file, fileHelp)->required();
+        sub->add_flag("--yes,-y", board.assumeYes, "Answer Yes to the file reader's and writer's questions");
+    };
+
+    addBoard("ping", BoardCommand::Ping, "Check the connection to the board.");
+    addBoard("identify", BoardCommand::Identify, "Read the board's type, version and date.");
+    addBoard("firmware-checksum", BoardCommand::FirmwareChecksum, "Read the checksum of the board's firmware.");
+    CLI::App* runModeCommand = addBoard("run-mode", BoardCommand::RunMode, "Put the board in run mode, or take it out.");
+    runModeCommand->add_option("STATE", runMode, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
+    CLI::App* read = addBoard("read", BoardCommand::Read, "Read the device into OUT.");
+    addTransfer(read, "OUT", "File to write (*.hex is Intel HEX, anything else binary: one memory only)");
+    CLI::App* write = addBoard("write", BoardCommand::Write, "Write IN to the device.");
+    addTransfer(write, "IN", "File to write to the device (*.hex is Intel HEX, anything else binary)");
+    write->add_flag("--verify", board.verifyAfterWrite, "Verify the device after writing");
+    CLI::App* verify = addBoard("verify", BoardCommand::Verify, "Compare the device with IN.");
+    addTransfer(verify, "IN", "File to compare with (*.hex is Intel HEX, anything else binary)");
+    CLI::App* erase = addBoard("erase", BoardCommand::Erase, "Erase the device (memories it can erase).");
+    addChip(erase);
+    CLI::App* blankCheck = addBoard("blank-check", BoardCommand::BlankCheck, "Check that a PIC device is erased.");
+    addChip(blankCheck);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -63,5 +134,14 @@ int main(int argc, char** argv) {
     if (*devices) return ListDevices(console, manufacturer, json);
     if (*dump) return DumpImage(console, chip, file, json, assumeYes);
     if (*convert) return ConvertImage(console, chip, input, output, assumeYes);
-    return ShowChecksum(console, chip, file);
+    if (*checksum) return ShowChecksum(console, chip, file);
+
+    for (const auto& [sub, command] : boardCommands)
+        if (*sub) board.command = command;
+    board.runModeOn = runMode == "on";
+    CatchInterrupts();
+    BoardSession session;
+    session.interrupts = &interrupts;
+    session.showProgress = ::isatty(STDERR_FILENO) == 1;
+    return RunBoardCommand(console, board, session);
 }

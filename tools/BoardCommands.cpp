@@ -1,0 +1,516 @@
+#include "tools/BoardCommands.h"
+
+#include "app/SettingsStore.h"
+#include "catalogue/DeviceTable.h"
+#include "image/BinaryFile.h"
+#include "image/DocumentFile.h"
+#include "image/HexDoc.h"
+#include "link/ComPort.h"
+#include "link/CommandQueue.h"
+#include "operations/BoardContext.h"
+#include "operations/ImageCommands.h"
+#include "operations/NotificationTexts.h"
+#include "operations/Operations.h"
+#include "tools/BoardRunReport.h"
+#include "tools/FlagPrompter.h"
+#include "tools/MemorySelection.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <ostream>
+
+namespace korvane::tools {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kBarWidth = 30;
+constexpr std::chrono::milliseconds kPollInterval{100};
+
+bool NeedsChip(BoardCommand command) {
+    switch (command) {
+    case BoardCommand::Read:
+    case BoardCommand::Write:
+    case BoardCommand::Verify:
+    case BoardCommand::Erase:
+    case BoardCommand::BlankCheck: return true;
+    default: return false;
+    }
+}
+
+bool HasFile(BoardCommand command) {
+    return command == BoardCommand::Read || command == BoardCommand::Write || command == BoardCommand::Verify;
+}
+
+ChooserMode ModeOf(BoardCommand command) {
+    switch (command) {
+    case BoardCommand::Erase: return ChooserMode::Erase;
+    case BoardCommand::BlankCheck: return ChooserMode::BlankCheck;
+    default: return ChooserMode::Ranges;
+    }
+}
+
+int ChosenCount(const MemoryChoice& choice) {
+    return int{choice.code.chosen} + int{choice.data.chosen} + int{choice.special.chosen};
+}
+
+// The worker's notifications, handed from its thread to the one that prints them.
+class HandOverSink final : public NotificationSink {
+public:
+    void Post(Notification notification) override {
+        {
+            const std::lock_guard lock(mutex_);
+            pending_.push_back(std::move(notification));
+        }
+        arrived_.notify_one();
+    }
+
+    // What has arrived, waiting up to the given time for the first one.
+    std::deque<Notification> Take(std::chrono::milliseconds wait) {
+        std::unique_lock lock(mutex_);
+        arrived_.wait_for(lock, wait, [this] { return !pending_.empty(); });
+        return std::exchange(pending_, {});
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::deque<Notification> pending_;
+};
+
+// Ctrl+C belongs to the thread that waits for the worker: a worker started meanwhile keeps it
+// blocked for its whole life.
+class InterruptsBlocked {
+public:
+    InterruptsBlocked() {
+        sigset_t interrupt;
+        sigemptyset(&interrupt);
+        sigaddset(&interrupt, SIGINT);
+        pthread_sigmask(SIG_BLOCK, &interrupt, &previous_);
+    }
+    ~InterruptsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    InterruptsBlocked(const InterruptsBlocked&) = delete;
+    InterruptsBlocked& operator=(const InterruptsBlocked&) = delete;
+
+private:
+    sigset_t previous_{};
+};
+
+// The choice made on the command line stands in for the Destination Memory dialog.
+class FixedChooser final : public MemoryChooser {
+public:
+    explicit FixedChooser(const MemoryChoice& choice) : choice_(choice) {}
+    std::optional<MemoryChoice> ChooseMemories(const MemoryRequest&) override { return choice_; }
+
+private:
+    MemoryChoice choice_;
+};
+
+// Log lines on the error stream, with a progress bar redrawn in place below them on a terminal.
+class LogPrinter {
+public:
+    LogPrinter(std::ostream& err, bool showProgress) : err_(err), showProgress_(showProgress) {}
+    ~LogPrinter() { ClearBar(); }
+    LogPrinter(const LogPrinter&) = delete;
+    LogPrinter& operator=(const LogPrinter&) = delete;
+
+    void Line(const std::string& text) {
+        ClearBar();
+        err_ << text << '\n' << std::flush;
+    }
+
+    void Bar(const std::optional<BoardRunReport::Progress>& progress) {
+        if (!showProgress_) return;
+        if (!progress) return ClearBar();
+        const std::string text = ProgressBarText(*progress, kBarWidth);
+        if (text == shown_) return;
+        err_ << '\r' << text << "\033[K" << std::flush;
+        shown_ = text;
+    }
+
+    void ClearBar() {
+        if (shown_.empty()) return;
+        err_ << "\r\033[K" << std::flush;
+        shown_.clear();
+    }
+
+private:
+    std::ostream& err_;
+    bool showProgress_;
+    std::string shown_;
+};
+
+// "COM" and a port number from 1.
+bool IsComName(std::string_view name) {
+    if (name.size() < 4 || !name.starts_with("COM") || name[3] == '0') return false;
+    return std::all_of(name.begin() + 3, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The device path of the run's port: a COM name goes through the settings' "Ports" section
+// (without an entry COMn is /dev/ttyS(n-1)), a path is used as it is (made absolute). The
+// worker gets the path itself, so a name past COM8 opens the port it names too.
+std::optional<std::string> DevicePathFor(const std::string& port, std::string& error, int& exitCode) {
+    if (port.find('/') != std::string::npos) {
+        std::error_code ignored;
+        return std::filesystem::absolute(port, ignored).lexically_normal().string();
+    }
+    std::string name = port;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    if (!IsComName(name)) {
+        error = "--port " + port + ": expected a port name such as COM1 (mapped to a device by the \"Ports\" "
+                "section of the settings) or a device path such as /dev/ttyUSB0";
+        exitCode = kExitUsage;
+        return std::nullopt;
+    }
+    const CSettingsStore store;
+    const std::string path = store.Load().ResolvePort(name);
+    if (!path.starts_with('/')) {
+        error = name + " is mapped to \"" + path + "\" in " + store.File().string() + ", which is not a device path";
+        exitCode = kExitPort;
+        return std::nullopt;
+    }
+    return path;
+}
+
+Json LogToJson(const std::vector<LogLine>& log) {
+    Json lines = Json::array();
+    for (const LogLine& line : log) lines.push_back(Json{{"text", line.text}, {"level", line.level}});
+    return lines;
+}
+
+Json PerMemory(const std::map<MemoryType, std::uint32_t>& counts) {
+    Json object = Json::object();
+    for (MemoryType type : kMemoryOrder)
+        if (const auto found = counts.find(type); found != counts.end()) object[MemoryKey(type)] = found->second;
+    return object;
+}
+
+Json RangesToJson(const MemoryChoice& choice) {
+    Json object = Json::object();
+    for (MemoryType type : kMemoryOrder) {
+        const MemoryRange& range = RangeOf(choice, type);
+        if (range.chosen) object[MemoryKey(type)] = Json{{"from", range.first}, {"to", range.last}};
+    }
+    return object;
+}
+
+// One subcommand from its checks to its result.
+class BoardRun {
+public:
+    BoardRun(const Console& console, const BoardRequest& request, const BoardSession& session)
+        : console_(console), request_(request), session_(session), prompter_(request.assumeYes),
+          printer_(console.err, session.showProgress) {}
+
+    int Run();
+
+private:
+    // Checks, files and the memory choice, before any board traffic; kExitOk to go on.
+    int Prepare();
+    void QueueRecords(CCommandQueue& queue, CancelFlag& cancel, HandOverSink& sink);
+    std::unique_ptr<COMMAND> PlainRecord(std::uint32_t code, CancelFlag& cancel, HandOverSink& sink) const;
+    int WaitForWorker(CCommandQueue& queue, CancelFlag& cancel, HandOverSink& sink);
+    int Finish();
+    int Fail(int exitCode, const std::string& message);
+    int Report(int exitCode);
+    void Log(const LogLine& line);
+    int Interrupts() const { return session_.interrupts ? session_.interrupts->load() : 0; }
+
+    const Console& console_;
+    const BoardRequest& request_;
+    const BoardSession& session_;
+    FlagPrompter prompter_;
+    LogPrinter printer_;
+
+    std::string devicePath_;
+    MemorySelection selection_;
+    bool selected_ = false;  // selection_ holds the checked choice
+    CHexDoc image_;
+    std::optional<BoardRunReport> report_;
+    std::vector<LogLine> ownLog_;  // lines logged before any record was queued
+    std::string error_;
+    std::string portError_;
+};
+
+void BoardRun::Log(const LogLine& line) {
+    ownLog_.push_back(line);
+    printer_.Line(line.text);
+}
+
+int BoardRun::Fail(int exitCode, const std::string& message) {
+    std::string line = message;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    printer_.Line("korvanectl: " + line);
+    error_ = line;
+    return Report(exitCode);
+}
+
+int BoardRun::Report(int exitCode) {
+    printer_.ClearBar();
+    if (!request_.json) return exitCode;
+    Json result{{"command", BoardCommandName(request_.command)}, {"port", request_.port}};
+    if (!devicePath_.empty()) result["device"] = devicePath_;
+    if (NeedsChip(request_.command)) result["chip"] = request_.chip;
+    if (HasFile(request_.command)) result["file"] = request_.file.string();
+    result["ok"] = exitCode == kExitOk;
+    result["exitCode"] = exitCode;
+    if (!error_.empty()) result["error"] = error_;
+    if (!portError_.empty()) result["portError"] = portError_;
+    std::vector<LogLine> log = ownLog_;
+    if (report_) log.insert(log.end(), report_->Log().begin(), report_->Log().end());
+    result["log"] = LogToJson(log);
+    if (HasFile(request_.command) && selected_) result["memories"] = RangesToJson(selection_.choice);
+
+    if (report_) {
+        switch (request_.command) {
+        case BoardCommand::Identify:
+            if (const auto& id = report_->BoardId(); id && id->size() >= 5) {
+                const std::vector<std::uint8_t>& b = *id;
+                char date[32];
+                std::snprintf(date, sizeof date, "%02d/%02d/%04d", b[3], b[4], b[2] + 2000);
+                result["board"] = Json{{"type", b[0]},
+                                       {"name", b[0] == 1 ? "Korvane" : "Unknown"},
+                                       {"version", b[1]},
+                                       {"year", b[2] + 2000},
+                                       {"dateFields", {b[3], b[4]}},
+                                       {"date", date}};
+            }
+            break;
+        case BoardCommand::FirmwareChecksum:
+            if (const auto& sum = report_->FirmwareChecksum(); sum && sum->size() >= 4) {
+                const std::vector<std::uint8_t>& b = *sum;
+                result["checksum"] = {b[0] * 256 + b[1], b[3] * 256 + b[2]};
+            }
+            break;
+        case BoardCommand::RunMode:
+            if (const auto runMode = report_->RunMode()) result["runMode"] = *runMode;
+            break;
+        case BoardCommand::BlankCheck: result["blank"] = PerMemory(report_->BlankResults()); break;
+        case BoardCommand::Verify: result["mismatches"] = PerMemory(report_->Mismatches()); break;
+        case BoardCommand::Write:
+            if (request_.verifyAfterWrite) result["mismatches"] = PerMemory(report_->Mismatches());
+            break;
+        default: break;
+        }
+    }
+    console_.out << result.dump(2) << '\n' << std::flush;
+    return exitCode;
+}
+
+int BoardRun::Prepare() {
+    int portExit = kExitUsage;
+    const std::optional<std::string> device = DevicePathFor(request_.port, error_, portExit);
+    if (!device) return Fail(portExit, error_);
+    devicePath_ = *device;
+    if (!NeedsChip(request_.command)) return kExitOk;
+
+    const std::string& chip = request_.chip;
+    if (!IsChipKnown(chip))
+        return Fail(kExitUsage, "unknown device \"" + chip + "\"; names are case-sensitive, see 'korvanectl devices'");
+    if (request_.command == BoardCommand::Erase && !IsChipErasable(chip)) {
+        // The main window's own refusal, as a log line.
+        for (const LogLine& line : LogLinesFor(Notification{NTF_ERASE_MESSAGE, 0, {}}))
+            if (!line.text.empty()) Log(line);
+        return Report(kExitNotSupported);
+    }
+    if (request_.command == BoardCommand::BlankCheck && GetChipProgrammingMode(chip) >= 65)
+        return Fail(kExitNotSupported, "blank check is for PIC devices only; " + chip + " is a serial EEPROM");
+
+    selection_ = SelectMemories(chip, ModeOf(request_.command), request_.memories, request_.ranges);
+    if (!selection_.Ok()) return Fail(selection_.exitCode, selection_.error);
+    selected_ = true;
+
+    const std::string fileName = request_.file.string();
+    if (request_.command == BoardCommand::Write || request_.command == BoardCommand::Verify) {
+        const FileResult loaded = LoadDocument(image_, request_.file, chip, prompter_);
+        if (loaded.status == FileResult::Status::Refused)
+            return Fail(kExitFile, prompter_.lastQuestion + " Not confirmed: pass --yes to answer Yes.");
+        if (!loaded.IsOk()) return Fail(kExitFile, loaded.message);
+        FitToImage(selection_, image_, fileName);
+        if (!selection_.Ok()) {
+            selected_ = false;
+            return Fail(selection_.exitCode, selection_.error);
+        }
+    }
+    if (request_.command == BoardCommand::Read) {
+        image_.LayOutEmpty(chip);
+        if (!IsHexFileName(request_.file)) {
+            // A binary file holds one memory: keep only what is read, and settle the binary
+            // writer's question before a long read rather than after it.
+            for (MemoryType type : kMemoryOrder)
+                if (!RangeOf(selection_.choice, type).chosen) image_.Memory(type).Free();
+            std::string unused;
+            const FileResult answer = WriteBinaryImage(image_, unused, prompter_);
+            if (answer.status == FileResult::Status::Refused)
+                return Fail(kExitFile, prompter_.lastQuestion + " Not confirmed: pass --yes to answer Yes.");
+        }
+    }
+    return kExitOk;
+}
+
+std::unique_ptr<COMMAND> BoardRun::PlainRecord(std::uint32_t code, CancelFlag& cancel, HandOverSink& sink) const {
+    auto cmd = std::make_unique<COMMAND>();
+    cmd->code = code;
+    cmd->hwnd = &sink;
+    cmd->cancel = &cancel;
+    return cmd;
+}
+
+void BoardRun::QueueRecords(CCommandQueue& queue, CancelFlag& cancel, HandOverSink& sink) {
+    COptions options;
+    options.chipName = request_.chip;
+    BoardContext context{queue, cancel, sink, prompter_, options};
+    FixedChooser chooser(selection_.choice);
+
+    switch (request_.command) {
+    case BoardCommand::Ping: queue.AddCommand(PlainRecord(CMD_CHECK_CONNECTION, cancel, sink)); break;
+    case BoardCommand::Identify: queue.AddCommand(PlainRecord(CMD_BOARD_ID, cancel, sink)); break;
+    case BoardCommand::RunMode: {
+        auto cmd = PlainRecord(CMD_SET_DEVICE_TYPE, cancel, sink);
+        cmd->programmingMode = request_.runModeOn ? DEVICE_RUN : DEVICE_NONE;
+        queue.AddCommand(std::move(cmd));
+        break;
+    }
+    case BoardCommand::FirmwareChecksum: {
+        // The board sums its own firmware: the record carries no image.
+        auto cmd = PlainRecord(CMD_FIRMWARE_CHECKSUM, cancel, sink);
+        cmd->memoryType = static_cast<std::uint8_t>(MemoryType::Code);
+        queue.AddCommand(std::move(cmd));
+        break;
+    }
+    case BoardCommand::Read: CImageCommands(image_, context, chooser).ReadFromDevice(); break;
+    case BoardCommand::Write: {
+        CImageCommands commands(image_, context, chooser);
+        commands.WriteToDevice(true);
+        if (request_.verifyAfterWrite) commands.VerifyDevice(true);
+        break;
+    }
+    case BoardCommand::Verify: CImageCommands(image_, context, chooser).VerifyDevice(true); break;
+    case BoardCommand::Erase:
+    case BoardCommand::BlankCheck: {
+        COperations operations(context, chooser);
+        for (MemoryType type : kMemoryOrder) {
+            if (!RangeOf(selection_.choice, type).chosen) continue;
+            const auto memoryType = static_cast<std::uint8_t>(type);
+            if (request_.command == BoardCommand::Erase)
+                operations.QueueErase(memoryType, request_.chip);
+            else
+                operations.QueueBlankCheck(memoryType);
+        }
+        break;
+    }
+    }
+}
+
+int BoardRun::WaitForWorker(CCommandQueue& queue, CancelFlag& cancel, HandOverSink& sink) {
+    bool cancelling = false;
+    bool terminated = false;
+    while (true) {
+        // Everything a finished worker posted has arrived before it counts as finished.
+        const bool running = queue.IsRunning();
+        for (const Notification& notification : sink.Take(running ? kPollInterval : std::chrono::milliseconds(0)))
+            for (const LogLine& line : report_->Take(notification)) printer_.Line(line.text);
+        printer_.Bar(report_->CurrentProgress());
+        if (!running) break;
+
+        const int interrupts = Interrupts();
+        if (interrupts >= 1) {
+            cancel = 1;
+            if (!cancelling) {
+                cancelling = true;
+                printer_.Line("korvanectl: cancelling: a read, write or verify stops at its next block; "
+                              "Ctrl+C again stops the worker at once");
+            }
+        }
+        if (interrupts >= 2 && !terminated) {
+            terminated = true;
+            printer_.Line("korvanectl: stopping the worker");
+            queue.Terminate();
+        }
+    }
+    printer_.ClearBar();
+    return report_->ExitCode(queue.GetExitCode());
+}
+
+int BoardRun::Run() {
+    if (const int prepared = Prepare(); prepared != kExitOk) return prepared;
+
+    const int memories = ChosenCount(selection_.choice);
+    BoardRunReport::Expectation expectation;
+    expectation.device = request_.chip;
+    expectation.choice = selection_.choice;
+    switch (request_.command) {
+    case BoardCommand::RunMode: expectation.completions = 0; break;
+    case BoardCommand::Ping:
+    case BoardCommand::Identify:
+    case BoardCommand::FirmwareChecksum: expectation.completions = 1; break;
+    case BoardCommand::Write:
+        expectation.completions = request_.verifyAfterWrite ? 2 * memories : memories;
+        expectation.verifyRecords = request_.verifyAfterWrite ? memories : 0;
+        break;
+    case BoardCommand::Verify:
+        expectation.completions = memories;
+        expectation.verifyRecords = memories;
+        break;
+    default: expectation.completions = memories; break;
+    }
+    report_.emplace(expectation);
+
+    if (Interrupts() > 0) return Fail(kExitCancelled, "cancelled before the board was asked anything");
+
+    int exitCode = kExitOk;
+    {
+        HandOverSink sink;
+        CancelFlag cancel{0};
+        const PortTarget target{devicePath_, DefaultPortPath};
+        CCommandQueue queue([target] { return target; });  // stops its worker before the sink goes
+        {
+            const InterruptsBlocked blocked;
+            QueueRecords(queue, cancel, sink);
+        }
+        exitCode = WaitForWorker(queue, cancel, sink);
+        if (report_->PortFailed()) {
+            const std::string reason = queue.LastPortError();
+            portError_ = reason.empty() ? devicePath_ : devicePath_ + ": " + reason;
+            printer_.Line("korvanectl: " + portError_);
+        }
+    }
+
+    if (request_.command == BoardCommand::Read && exitCode == kExitOk) {
+        const FileResult saved = SaveDocument(image_, request_.file, request_.chip, prompter_);
+        if (saved.status == FileResult::Status::Refused)
+            return Fail(kExitFile, prompter_.lastQuestion + " Not confirmed: pass --yes to answer Yes.");
+        if (!saved.IsOk()) return Fail(kExitFile, saved.message);
+    }
+    return Report(exitCode);
+}
+
+}  // namespace
+
+const char* BoardCommandName(BoardCommand command) {
+    switch (command) {
+    case BoardCommand::Ping: return "ping";
+    case BoardCommand::Identify: return "identify";
+    case BoardCommand::FirmwareChecksum: return "firmware-checksum";
+    case BoardCommand::RunMode: return "run-mode";
+    case BoardCommand::Read: return "read";
+    case BoardCommand::Write: return "write";
+    case BoardCommand::Verify: return "verify";
+    case BoardCommand::Erase: return "erase";
+    case BoardCommand::BlankCheck: return "blank-check";
+    }
+    return "";
+}
+
+int RunBoardCommand(const Console& console, const BoardRequest& request, const BoardSession& session) {
+    return BoardRun(console, request, session).Run();
+}
+
+}  // namespace korvane::tools

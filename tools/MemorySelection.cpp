@@ -1,0 +1,229 @@
+#include "tools/MemorySelection.h"
+
+#include "catalogue/DeviceTable.h"
+#include "catalogue/TextCompare.h"
+#include "tools/ToolCommands.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace korvane::tools {
+namespace {
+
+std::size_t Slot(MemoryType type) {
+    switch (type) {
+    case MemoryType::Code: return 0;
+    case MemoryType::Data: return 1;
+    case MemoryType::Special: return 2;
+    }
+    return 0;
+}
+
+const char* UnitName(MemoryType type) { return type == MemoryType::Data ? "bytes" : "words"; }
+
+std::string Hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
+bool IsErasable(std::string_view device, MemoryType type) {
+    switch (type) {
+    case MemoryType::Code: return IsCodeErasable(device);
+    case MemoryType::Data: return IsDataErasable(device);
+    case MemoryType::Special: return IsSpecialErasable(device);
+    }
+    return false;
+}
+
+MemorySelection Failure(int exitCode, std::string message) {
+    MemorySelection failed;
+    failed.exitCode = exitCode;
+    failed.error = std::move(message);
+    return failed;
+}
+
+// The memories of --memory, in the order given; an error names the first bad item.
+std::optional<std::vector<MemoryType>> ParseMemoryList(std::string_view list, std::string& error) {
+    std::vector<MemoryType> types;
+    while (true) {
+        const std::size_t comma = list.find(',');
+        const std::string_view item = list.substr(0, comma);
+        const std::optional<MemoryType> type = ParseMemoryName(item);
+        if (!type) {
+            error = "--memory: \"" + std::string(item) + "\" is not a memory; use code, data and special, "
+                    "separated by commas";
+            return std::nullopt;
+        }
+        for (MemoryType seen : types)
+            if (seen == *type) {
+                error = "--memory names " + std::string(MemoryKey(*type)) + " twice";
+                return std::nullopt;
+            }
+        types.push_back(*type);
+        if (comma == std::string_view::npos) return types;
+        list.remove_prefix(comma + 1);
+    }
+}
+
+}  // namespace
+
+bool MemorySelection::IsNamed(MemoryType type) const { return named[Slot(type)]; }
+
+MemoryRange& RangeOf(MemoryChoice& choice, MemoryType type) {
+    switch (type) {
+    case MemoryType::Code: return choice.code;
+    case MemoryType::Data: return choice.data;
+    case MemoryType::Special: return choice.special;
+    }
+    return choice.code;
+}
+
+const MemoryRange& RangeOf(const MemoryChoice& choice, MemoryType type) {
+    switch (type) {
+    case MemoryType::Code: return choice.code;
+    case MemoryType::Data: return choice.data;
+    case MemoryType::Special: return choice.special;
+    }
+    return choice.code;
+}
+
+const char* MemoryKey(MemoryType type) {
+    switch (type) {
+    case MemoryType::Code: return "code";
+    case MemoryType::Data: return "data";
+    case MemoryType::Special: return "special";
+    }
+    return "";
+}
+
+std::uint32_t MemoryCells(std::string_view device, MemoryType type) {
+    switch (type) {
+    case MemoryType::Code: return GetChipCodeSize(device) / 2;
+    case MemoryType::Data: return GetChipDataSize(device);
+    case MemoryType::Special: return GetChipSpecialSize(device) / 2;
+    }
+    return 0;
+}
+
+std::optional<std::uint32_t> ParseAddress(std::string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty()) return std::nullopt;
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<MemoryType> ParseMemoryName(std::string_view text) {
+    for (MemoryType type : kMemoryOrder)
+        if (EqualsIgnoringCase(text, MemoryKey(type))) return type;
+    return std::nullopt;
+}
+
+std::optional<RangeArgument> ParseRangeArgument(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const std::optional<MemoryType> type = ParseMemoryName(text.substr(0, colon));
+    const std::string_view bounds = text.substr(colon + 1);
+    const std::size_t dash = bounds.find('-');
+    if (!type || dash == std::string_view::npos) return std::nullopt;
+    const std::optional<std::uint32_t> first = ParseAddress(bounds.substr(0, dash));
+    const std::optional<std::uint32_t> last = ParseAddress(bounds.substr(dash + 1));
+    if (!first || !last) return std::nullopt;
+    return RangeArgument{*type, *first, *last};
+}
+
+MemorySelection SelectMemories(std::string_view device, ChooserMode mode,
+                               const std::optional<std::string>& memoryList, const std::vector<std::string>& ranges) {
+    MemorySelection selection;
+    const std::string name(device);
+
+    if (memoryList) {
+        std::string error;
+        const auto types = ParseMemoryList(*memoryList, error);
+        if (!types) return Failure(kExitUsage, error);
+        for (MemoryType type : *types) {
+            if (MemoryCells(device, type) == 0)
+                return Failure(kExitUsage, name + " has no " + MemoryKey(type) + " memory");
+            if (mode == ChooserMode::Erase && !IsErasable(device, type))
+                return Failure(kExitNotSupported,
+                               "the " + std::string(MemoryKey(type)) + " memory of " + name + " cannot be erased");
+            RangeOf(selection.choice, type).chosen = true;
+            selection.named[Slot(type)] = true;
+        }
+    } else {
+        for (MemoryType type : kMemoryOrder)
+            if (MemoryCells(device, type) != 0 && (mode != ChooserMode::Erase || IsErasable(device, type)))
+                RangeOf(selection.choice, type).chosen = true;
+        if (!selection.choice.code.chosen && !selection.choice.data.chosen && !selection.choice.special.chosen)
+            return Failure(kExitNotSupported, name + (mode == ChooserMode::Erase ? " has no memory that can be erased"
+                                                                                 : " has no memory"));
+    }
+
+    for (MemoryType type : kMemoryOrder) {
+        MemoryRange& range = RangeOf(selection.choice, type);
+        if (range.chosen) range.last = MemoryCells(device, type) - 1;
+    }
+
+    if (!ranges.empty() && mode != ChooserMode::Ranges)
+        return Failure(kExitUsage, "--range is only for read, write and verify");
+    bool ranged[3] = {false, false, false};
+    for (const std::string& text : ranges) {
+        const std::optional<RangeArgument> argument = ParseRangeArgument(text);
+        if (!argument)
+            return Failure(kExitUsage, "--range " + text +
+                                           ": expected MEMORY:FROM-TO, e.g. code:0x0-0x3FF (hexadecimal with 0x, "
+                                           "or decimal)");
+        const MemoryType type = argument->type;
+        const char* key = MemoryKey(type);
+        const std::uint32_t cells = MemoryCells(device, type);
+        if (cells == 0) return Failure(kExitUsage, "--range " + text + ": " + name + " has no " + key + " memory");
+        if (ranged[Slot(type)]) return Failure(kExitUsage, "--range names the " + std::string(key) + " memory twice");
+        MemoryRange& range = RangeOf(selection.choice, type);
+        if (!range.chosen)
+            return Failure(kExitUsage, "--range " + text + ": the " + key + " memory is not chosen by --memory");
+        if (argument->first > argument->last)
+            return Failure(kExitUsage, "--range " + text + ": FROM is past TO");
+        if (argument->last >= cells)
+            return Failure(kExitUsage, "--range " + text + ": the " + key + " memory of " + name + " has " +
+                                           UnitName(type) + " 0x0-" + Hex(cells - 1));
+        ranged[Slot(type)] = true;
+        selection.named[Slot(type)] = true;
+        range.first = argument->first;
+        range.last = argument->last;
+    }
+    return selection;
+}
+
+void FitToImage(MemorySelection& selection, const CHexDoc& image, const std::string& fileName) {
+    bool any = false;
+    for (MemoryType type : kMemoryOrder) {
+        MemoryRange& range = RangeOf(selection.choice, type);
+        if (!range.chosen) continue;
+        const std::uint32_t size = image.Memory(type).Size();
+        const std::uint32_t cells = type == MemoryType::Data ? size : size / 2;
+        if (range.first >= cells) {
+            if (selection.IsNamed(type)) {
+                selection.exitCode = kExitFile;
+                selection.error = fileName + " holds no " + MemoryKey(type) + " memory at " + UnitName(type) + " " +
+                                  Hex(range.first) + "-" + Hex(range.last);
+                return;
+            }
+            range.chosen = false;
+            continue;
+        }
+        if (range.last >= cells) range.last = cells - 1;
+        any = true;
+    }
+    if (!any) {
+        selection.exitCode = kExitFile;
+        selection.error = fileName + " holds none of the chosen memories";
+    }
+}
+
+}  // namespace korvane::tools

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "catalogue/MemoryTypes.h"
+#include "image/HexDoc.h"
+#include "operations/MemoryChooser.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane::tools {
+
+// The memories and ranges a board command works on, from --memory and --range, checked
+// against the device. On failure exitCode says why (usage, or not supported for the device)
+// and error says it in words.
+struct MemorySelection {
+    MemoryChoice choice;
+    // Per memory (Code, Data, Special): the user named it with --memory or --range, rather
+    // than getting it by default.
+    bool named[3] = {false, false, false};
+    int exitCode = 0;
+    std::string error;
+
+    bool Ok() const { return exitCode == 0; }
+    bool IsNamed(MemoryType type) const;
+};
+
+// "0x3FF" (hexadecimal) or "1023" (decimal), up to 32 bits; nothing for anything else.
+std::optional<std::uint32_t> ParseAddress(std::string_view text);
+
+// "code", "data" or "special", in any letter case.
+std::optional<MemoryType> ParseMemoryName(std::string_view text);
+
+// One --range value, "MEMORY:FROM-TO", not yet checked against a device.
+struct RangeArgument {
+    MemoryType type = MemoryType::Code;
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+};
+std::optional<RangeArgument> ParseRangeArgument(std::string_view text);
+
+// The memories of the device for the command: by default every memory the device has (for
+// erase, every one it can erase), or the comma-separated list of --memory; each over its
+// whole size unless a --range narrows it. A range may only name a chosen memory, once.
+// Ranges are only for ChooserMode::Ranges.
+MemorySelection SelectMemories(std::string_view device, ChooserMode mode,
+                               const std::optional<std::string>& memoryList, const std::vector<std::string>& ranges);
+
+// Cuts the chosen ranges to what a loaded image holds (a binary file holds only a Data memory
+// of its own length). A memory the image lacks is left out when it came by default; one the
+// user named is a file error. Nothing left is a file error too.
+void FitToImage(MemorySelection& selection, const CHexDoc& image, const std::string& fileName);
+
+// The cells of a memory of the device: words for Code and Special, bytes for Data.
+std::uint32_t MemoryCells(std::string_view device, MemoryType type);
+
+MemoryRange& RangeOf(MemoryChoice& choice, MemoryType type);
+const MemoryRange& RangeOf(const MemoryChoice& choice, MemoryType type);
+const char* MemoryKey(MemoryType type);  // "code", "data", "special"
+
+inline constexpr MemoryType kMemoryOrder[] = {MemoryType::Code, MemoryType::Data, MemoryType::Special};
+
+}  // namespace korvane::tools

@@ -1,0 +1,547 @@
+// korvanectl's board subcommands against korvane-board: exit codes, the log lines on stderr,
+// the --json result, and the simulator's frame log and state file as the witnesses.
+
+#include "tests/support/BoardSimulatorProcess.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using korvane::testing::BoardSimulatorProcess;
+using korvane::testing::TempFolder;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+
+    std::vector<std::string> ErrLines() const {
+        std::vector<std::string> lines;
+        std::istringstream stream(err);
+        for (std::string line; std::getline(stream, line);) lines.push_back(line);
+        return lines;
+    }
+    bool Logged(const std::string& line) const {
+        const auto lines = ErrLines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+};
+
+// korvanectl running in the test's folder, its output in files there.
+class Korvanectl {
+public:
+    Korvanectl(const TempFolder& folder, const std::vector<std::string>& args,
+               const std::map<std::string, std::string>& environment = {})
+        : outFile_(folder / "stdout.txt"), errFile_(folder / "stderr.txt") {
+        std::vector<std::string> arguments = {KORVANECTL};
+        arguments.insert(arguments.end(), args.begin(), args.end());
+        std::vector<std::string> variables;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string variable = *entry;
+            if (!environment.count(variable.substr(0, variable.find('=')))) variables.push_back(variable);
+        }
+        for (const auto& [name, value] : environment) variables.push_back(name + "=" + value);
+        std::vector<char*> argv, envp;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        for (auto& variable : variables) envp.push_back(variable.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+        const std::string folderPath = folder.Path().string();
+
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int in = ::open("/dev/null", O_RDONLY);
+            const int out = ::open(outFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (in < 0 || out < 0 || err < 0 || ::chdir(folderPath.c_str()) != 0) ::_exit(127);
+            ::dup2(in, STDIN_FILENO);
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(err, STDERR_FILENO);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+    }
+    ~Korvanectl() {
+        if (pid_ > 0) ::kill(pid_, SIGKILL);  // a test that gave up on it
+        Wait();
+    }
+    Korvanectl(const Korvanectl&) = delete;
+    Korvanectl& operator=(const Korvanectl&) = delete;
+
+    void Interrupt() const { ::kill(pid_, SIGINT); }
+    std::string ErrSoFar() const { return TempFolder::Read(errFile_); }
+
+    Outcome Wait() {
+        if (pid_ > 0) {
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+            outcome_.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            outcome_.out = TempFolder::Read(outFile_);
+            outcome_.err = TempFolder::Read(errFile_);
+        }
+        return outcome_;
+    }
+
+private:
+    fs::path outFile_, errFile_;
+    pid_t pid_ = -1;
+    Outcome outcome_;
+};
+
+// ---- Intel HEX files written by hand -----------------------------------------------------
+
+std::string Record(std::uint16_t address, const std::vector<std::uint8_t>& bytes) {
+    char text[8];
+    unsigned sum = static_cast<unsigned>(bytes.size()) + (address >> 8) + (address & 0xFFU);
+    std::snprintf(text, sizeof text, ":%02X%04X", static_cast<unsigned>(bytes.size()), address);
+    std::string line = std::string(text) + "00";
+    for (std::uint8_t byte : bytes) {
+        std::snprintf(text, sizeof text, "%02X", byte);
+        line += text;
+        sum += byte;
+    }
+    std::snprintf(text, sizeof text, "%02X", (0x100U - (sum & 0xFFU)) & 0xFFU);
+    return line + text + "\n";
+}
+
+constexpr const char* kEndRecord = ":00000001FF\n";
+
+// PIC16F84 in a HEX file: Code words at byte address 2w, low byte first; each Data byte a word
+// from 0x4200; the Special words from 0x4000 (the configuration word is word 7).
+std::string Pic16f84Hex(const std::vector<std::uint16_t>& firstCodeWords, std::uint16_t lastCodeWord,
+                        const std::vector<std::uint8_t>& data, std::uint16_t configuration) {
+    std::vector<std::uint8_t> code;
+    for (std::uint16_t word : firstCodeWords) {
+        code.push_back(static_cast<std::uint8_t>(word & 0xFF));
+        code.push_back(static_cast<std::uint8_t>(word >> 8));
+    }
+    std::vector<std::uint8_t> dataWords;
+    for (std::uint8_t byte : data) {
+        dataWords.push_back(byte);
+        dataWords.push_back(0);
+    }
+    return Record(0x0000, code) +
+           Record(0x07FE, {static_cast<std::uint8_t>(lastCodeWord & 0xFF), static_cast<std::uint8_t>(lastCodeWord >> 8)}) +
+           Record(0x4200, dataWords) +
+           Record(0x400E, {static_cast<std::uint8_t>(configuration & 0xFF), static_cast<std::uint8_t>(configuration >> 8)}) +
+           kEndRecord;
+}
+
+const std::vector<std::uint16_t> kCodeWords = {0x3055, 0x00A0, 0x2800, 0x1234};
+constexpr std::uint16_t kLastCodeWord = 0x0ABC;
+const std::vector<std::uint8_t> kDataBytes = {0x11, 0x22, 0x33, 0x44};
+constexpr std::uint16_t kConfiguration = 0x3FF1;
+
+std::string Repeat(const std::string& text, int count) {
+    std::string repeated;
+    for (int i = 0; i < count; ++i) repeated += text;
+    return repeated;
+}
+
+class BoardCommandsEndToEnd : public ::testing::Test {
+protected:
+    Outcome Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment = {}) {
+        return Korvanectl(folder_, args, environment).Wait();
+    }
+
+    // The subcommand on the simulator's device path, which needs no settings.
+    Outcome OnBoard(const BoardSimulatorProcess& board, std::vector<std::string> args) {
+        args.insert(args.begin() + 1, {"--port", board.DevicePath()});
+        return Run(args);
+    }
+
+    fs::path WriteBaseImage() {
+        return folder_.Write("base.hex", Pic16f84Hex(kCodeWords, kLastCodeWord, kDataBytes, kConfiguration));
+    }
+
+    // The image of a HEX file as dump --json shows it.
+    Json Dump(const std::string& file) {
+        const Outcome dump = Run({"dump", "--chip", "PIC16F84", file, "--json"});
+        EXPECT_EQ(dump.exitCode, 0) << dump.err;
+        return Json::parse(dump.out);
+    }
+
+    TempFolder folder_;
+};
+
+TEST_F(BoardCommandsEndToEnd, PingAndIdentifyLogTheWindowsLines) {
+    BoardSimulatorProcess board(KORVANE_BOARD, folder_);
+
+    const Outcome ping = OnBoard(board, {"ping"});
+    EXPECT_EQ(ping.exitCode, 0) << ping.err;
+    EXPECT_EQ(ping.ErrLines(), (std::vector<std::string>{"Checking connection...", "Valid connection detected"}));
+    EXPECT_EQ(ping.out, "");
+
+    const Outcome identify = OnBoard(board, {"identify", "--json"});
+    EXPECT_EQ(identify.exitCode, 0) << identify.err;
+    EXPECT_EQ(identify.ErrLines(), (std::vector<std::string>{"Start reading board ID...",
+                                                             "Device:Korvane  Version:03  Date:12/01/2026",
+                                                             "Board ID OK"}));
+    const Json result = Json::parse(identify.out);
+    EXPECT_EQ(result["command"], "identify");
+    EXPECT_EQ(result["port"], board.DevicePath());
+    EXPECT_EQ(result["ok"], true);
+    EXPECT_EQ(result["exitCode"], 0);
+    EXPECT_FALSE(result.contains("chip"));
+    EXPECT_EQ(result["log"][1], (Json{{"text", "Device:Korvane  Version:03  Date:12/01/2026"}, {"level", 0}}));
+    EXPECT_EQ(result["board"], (Json{{"type", 1},
+                                     {"name", "Korvane"},
+                                     {"version", 3},
+                                     {"year", 2026},
+                                     {"dateFields", {12, 1}},
+                                     {"date", "12/01/2026"}}));
+}
+
+TEST_F(BoardCommandsEndToEnd, RunModeSetsTheBoardsDeviceType) {
+    BoardSimulatorProcess board(KORVANE_BOARD, folder_);
+
+    const Outcome on = OnBoard(board, {"run-mode", "on", "--json"});
+    EXPECT_EQ(on.exitCode, 0) << on.err;
+    EXPECT_EQ(Json::parse(on.out)["runMode"], true);
+    // Reset to no device, then device type 8 (run mode), which stays after the run.
+    EXPECT_EQ(board.ReceivedFrames(), (std::vector<std::string>{"02 02 00 FC", "02 02 08 F4"}));
+
+    const Outcome off = OnBoard(board, {"run-mode", "off", "--json"});
+    EXPECT_EQ(off.exitCode, 0) << off.err;
+    EXPECT_EQ(Json::parse(off.out)["runMode"], false);
+    EXPECT_EQ(board.ReceivedFrames().size(), 4U);
+    EXPECT_EQ(board.ReceivedFrames().back(), "02 02 00 FC");
+}
+
+TEST_F(BoardCommandsEndToEnd, FirmwareChecksumGivesTheBoardsTwoValues) {
+    BoardSimulatorProcess board(KORVANE_BOARD, folder_);
+    // The simulator's built-in firmware: word w = (w * 0x1D + 0x2A5) & 0x3FFF, low byte first;
+    // the board sends the 16-bit byte sum and the CRC-16/CCITT-FALSE of those 16384 bytes.
+    unsigned sum = 0;
+    std::uint16_t crc = 0xFFFF;
+    for (unsigned w = 0; w < 8192; ++w) {
+        const unsigned word = (w * 0x1D + 0x2A5) & 0x3FFF;
+        for (unsigned byte : {word & 0xFF, word >> 8}) {
+            sum += byte;
+            crc = static_cast<std::uint16_t>(crc ^ (byte << 8));
+            for (int bit = 0; bit < 8; ++bit)
+                crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+        }
+    }
+    sum &= 0xFFFF;
+
+    const Outcome checksum = OnBoard(board, {"firmware-checksum", "--json"});
+    EXPECT_EQ(checksum.exitCode, 0) << checksum.err;
+    char line[32];
+    std::snprintf(line, sizeof line, "CheckSum %04x %04x ", sum, unsigned{crc});
+    EXPECT_EQ(checksum.ErrLines(), (std::vector<std::string>{"CheckSum started...", line, "CheckSum OK"}));
+    EXPECT_EQ(Json::parse(checksum.out)["checksum"], (Json{sum, crc}));
+}
+
+TEST_F(BoardCommandsEndToEnd, WriteVerifyAndReadBackRoundTrip) {
+    BoardSimulatorProcess board(KORVANE_BOARD, folder_, {"--state", (folder_ / "chip.state").string()});
+    const fs::path image = WriteBaseImage();
+
+    const Outcome write = OnBoard(board, {"write", "--chip", "PIC16F84", image.string()});
+    ASSERT_EQ(write.exitCode, 0) << write.err;
+    EXPECT_EQ(write.ErrLines(),
+              (std::vector<std::string>{"Write started (Code Memory)...", "Write completed successfuly",
+                                        "Write started (Data Memory)...", "Write completed successfuly",
+                                        "Write started (Special Memory)...", "Write completed successfuly"}));
+    // The simulator keeps mode 6's memories as words and bytes in its state file.
+    const std::string state = TempFolder::Read(folder_ / "chip.state");
+    EXPECT_NE(state.find("mode 6 code\n0000: 3055 00A0 2800 1234 3FFF"), std::string::npos) << state;
+    EXPECT_NE(state.find("3FFF 0ABC\n"), std::string::npos) << state;
+    EXPECT_NE(state.find("mode 6 data\n0000: 11 22 33 44 FF"), std::string::npos) << state;
+    EXPECT_NE(state.find("mode 6 special\n0000: 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 3FF1\n"), std::string::npos)
+        << state;
+
+    const Outcome verify = OnBoard(board, {"verify", "--chip", "PIC16F84", image.string(), "--json"});
+    EXPECT_EQ(verify.exitCode, 0) << verify.err;
+    const std::vector<std::string> verifyLines = verify.ErrLines();
+    EXPECT_EQ(std::count(verifyLines.begin(), verifyLines.end(), "All the cells from file were successfully compared"),
+              3);
+    const Json verified = Json::parse(verify.out);
+    EXPECT_EQ(verified["chip"], "PIC16F84");
+    EXPECT_EQ(verified["file"], image.string());
+    EXPECT_EQ(verified["mismatches"], (Json{{"code", 0}, {"data", 0}, {"special", 0}}));
+    EXPECT_EQ(verified["memories"]["code"], (Json{{"from", 0}, {"to", 1023}}));
+
+    const Outcome read = OnBoard(board, {"read", "--chip", "PIC16F84", "back.hex"});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_TRUE(read.Logged("Read started (Special Memory)..."));
+    const Json back = Dump("back.hex");
+    EXPECT_EQ(back["code"]["bytes"], "3055" "00A0" "2800" "1234" + Repeat("3FFF", 1019) + "0ABC");
+    EXPECT_EQ(back["code"]["marks"], std::string(2048, '1'));
+    EXPECT_EQ(back["data"]["bytes"], "11223344" + Repeat("FF", 60));
+    EXPECT_EQ(back["special"]["bytes"], Repeat("3FFF", 7) + "3FF1");
+}
+
+TEST_F(BoardCommandsEndToEnd, RangesAndMemoriesLimitWhatIsWrittenReadAndVerified) {
+    BoardSimulatorProcess board(KORVANE_BOARD, folder_);
+    const fs::path image = WriteBaseImage();
+    ASSERT_EQ(OnBoard(board, {"write", "--chip", "PIC16F84", image.string()}).exitCode, 0);
+
+    // Only Data bytes 1 and 2 of this file reach the chip.
+    const fs::path changed =
+        folder_.Write("changed.hex", Pic16f84Hex({0x0001, 0x0002}, 0x0003, {0xAA, 0xBB, 0xCC, 0xDD}, 0x0004));
+    const Outcome write =
+        OnBoard(board, {"write", "--chip", "PIC16F84", "--memory", "data", "--range", "data:1-0x2", changed.string()});
+    ASSERT_EQ(write.exitCode, 0) << write.err;
+    EXPECT_EQ(write.ErrLines(), (std::vector<std::string>{"Write started (Data Memory)...", "Write completed successfuly"}));
+
+    // A binary file of one memory needs no question.
+    const Outcome readData = OnBoard(board, {"read", "--chip", "PIC16F84", "--memory", "data", "data.bin"});
+    ASSERT_EQ(readData.exitCode, 0) << readData.err;
+    EXPECT_EQ(TempFolder::Read(folder_ / "data.bin"), std::string("\x11\xBB\xCC\x44", 4) + std::string(60, '\xFF'));
+
+    const Outcome readPart =
+        OnBoard(board, {"read", "--chip", "PIC16F84", "--memory", "code", "--range", "code:2-3", "part.hex"});
+    ASSERT_EQ(readPart.exitCode, 0) << readPart.err;
+    const Json part = Dump("part.hex");
+    EXPECT_EQ(part["code"]["marks"], "0000" "1111" + std::string(2040, '0'));
+    EXPECT_EQ(part["code"]["bytes"].get<std::string>().substr(8, 8), "28001234");
+    EXPECT_EQ(part["data"]["marks"], std::string(64, '0'));
+    EXPECT_EQ(part["special"]["marks"], std::string(16, '0'));
+
+    // The changed file's Code words 0, 1 and 0x3FF differ from the chip; a range that leaves
+    // them out compares nothing that differs.
+    const Outcome whole = OnBoard(board, {"verify", "--chip", "PIC16F84", "--memory", "code", changed.string()});
+    EXPECT_EQ(whole.exitCode, 6) << whole.err;
+    EXPECT_TRUE(whole.Logged("3 cells from file did not match during verification.")) << whole.err;
+    const Outcome ranged = OnBoard(board, {"verify", "--chip", "PIC16F84", "--memory", "code", "--range",
+                                           "code:0x2-0x3FE", changed.string(), "--json"});
+    EXPECT_EQ(ranged.exitCode, 0) << ranged.err;
+    const Json rangedResult = Json::parse(ranged.out);
+    EXPECT_EQ(rangedResult["memories"], (Json{{"code", {{"from", 2}, {"to", 0x3FE}}}}));
+    EXPECT_EQ(rangedResult["mismatches"], (Json{{"code", 0}}));
+
+    // Bad ranges stop before any board traffic.
+    const std::size_t frames = board.ReceivedFrames().size();
+    const Outcome tooFar = OnBoard(board, {"read", "--chip", "PIC16F84", "--range", "code:0-0x400", "x.hex"});
+    EXPECT_EQ(tooFar.exitCode, 1);
+    EXPECT_TRUE(tooFar.Logged("korvanectl: --range code:0-0x400: the code memory of PIC16F84 has words 0x0-0x3FF"))
+        << tooFar.err;
+    EXPECT_EQ(board.ReceivedFrames().size(), frames);
+}
+
+TEST_F(BoardCommandsEndToEnd, VerifyMismatchEndsWithItsCodeAndCount) {
+    BoardSimulatorProcess board(KORVANE_BOARD, folder_);
+    ASSERT_EQ(OnBoard(board, {"write", "--chip", "PIC16F84", WriteBaseImage().string()}).exitCode, 0);
+
+    // Words 1 and 2 differ, and word 0x3FF; the rest of the file matches the chip.
+    const fs::path changed = folder_.Write(
+        "changed.hex", Pic16f84Hex({0x3055, 0x00A1, 0x2801, 0x1234}, 0x0ABD, kDataBytes, kConfiguration));
+    const Outcome verify = OnBoard(board, {"verify", "--chip", "PIC16F84", changed.string(), "--json"});
+    EXPECT_EQ(verify.exitCode, 6) << verify.err;
+    EXPECT_TRUE(verify.Logged("3 cells from file did not match during verification.")) << verify.err;
+    EXPECT_EQ(verify.ErrLines().back(), "VERIFY OPERATION COMPLETED WITH ERRORS.");
+    const Json result = Json::parse(verify.out);
+    EXPECT_EQ(result["ok"], false);
+    EXPECT_EQ(result["exitCode"], 6);
+    EXPECT_EQ(result["mismatches"], (Json{{"code", 3}, {"data", 0}, {"special", 0}}));
+
+    // write --verify: the same comparison after writing, here of the file it just wrote.
+    const Outcome writeAndVerify = OnBoard(board, {"write", "--verify", "--chip", "PIC16F84", changed.string(), "--json"});
+    EXPECT_EQ(writeAndVerify.exitCode, 0) << writeAndVerify.err;
+    EXPECT_EQ(Json::parse(writeAndVerify.out)["mismatches"], (Json{{"code", 0}, {"data", 0}, {"special", 0}}));
+}
+
+TEST_F(BoardCommandsEndToEnd, BlankCheckCountsWrittenCellsUntilErased) {
+    BoardSimulatorProcess board(KORVANE_BOARD, folder_);
+
+    const Outcome fresh = OnBoard(board, {"blank-check", "--chip", "PIC16F84"});
+    EXPECT_EQ(fresh.exitCode, 0) << fresh.err;
+    EXPECT_TRUE(fresh.Logged("Code Memory is cleared"));
+    EXPECT_TRUE(fresh.Logged("Special Memory is cleared"));
+
+    ASSERT_EQ(OnBoard(board, {"write", "--chip", "PIC16F84", WriteBaseImage().string()}).exitCode, 0);
+    const Outcome written = OnBoard(board, {"blank-check", "--chip", "PIC16F84", "--json"});
+    EXPECT_EQ(written.exitCode, 7) << written.err;
+    EXPECT_TRUE(written.Logged("5 cells of Code Memory are not cleared")) << written.err;
+    EXPECT_TRUE(written.Logged("4 cells of Data Memory are not cleared")) << written.err;
+    EXPECT_TRUE(written.Logged("1 cell of Special Memory is not cleared")) << written.err;
+    EXPECT_EQ(Json::parse(written.out)["blank"], (Json{{"code", 5}, {"data", 4}, {"special", 1}}));
+
+    const Outcome dataOnly = OnBoard(board, {"blank-check", "--chip", "PIC16F84", "--memory", "data", "--json"});
+    EXPECT_EQ(dataOnly.exitCode, 7);
+    EXPECT_EQ(Json::parse(dataOnly.out)["blank"], (Json{{"data", 4}}));
+
+    const Outcome erase = OnBoard(board, {"erase", "--chip", "PIC16F84"});
+    EXPECT_EQ(erase.exitCode, 0) << erase.err;
+    EXPECT_EQ(erase.ErrLines(), (std::vector<std::string>{"Erasing (Code Memory)...", "Erase successful",
+                                                          "Erasing (Data Memory)...", "Erase successful",
+                                                          "Erasing (Special Memory)...", "Erase successful"}));
+    EXPECT_EQ(OnBoard(board, {"blank-check", "--chip", "PIC16F84"}).exitCode, 0);
+}
+
+TEST_F(BoardCommandsEndToEnd, RefusedCommandsSendNothing) {
+    BoardSimulatorProcess board(KORVANE_BOARD, folder_);
+
+    const Outcome erase = OnBoard(board, {"erase", "--chip", "PIC16C54", "--json"});
+    EXPECT_EQ(erase.exitCode, 3);
+    EXPECT_EQ(erase.ErrLines(), std::vector<std::string>{"Device is not electrically erasable"});
+    EXPECT_EQ(Json::parse(erase.out)["log"],
+              Json::array({Json{{"text", "Device is not electrically erasable"}, {"level", 4}}}));
+
+    const Outcome blank = OnBoard(board, {"blank-check", "--chip", "24LC256"});
+    EXPECT_EQ(blank.exitCode, 3);
+    EXPECT_NE(blank.err.find("24LC256 is a serial EEPROM"), std::string::npos) << blank.err;
+
+    // A binary file keeps one memory: without --yes the question is settled before reading.
+    const Outcome binary = OnBoard(board, {"read", "--chip", "PIC16F84", "all.bin"});
+    EXPECT_EQ(binary.exitCode, 2);
+    EXPECT_NE(binary.err.find("Only CODE memory will be saved in bin format"), std::string::npos) << binary.err;
+    EXPECT_FALSE(fs::exists(folder_ / "all.bin"));
+
+    EXPECT_EQ(OnBoard(board, {"read", "--chip", "PIC16f84", "x.hex"}).exitCode, 1);  // names are exact
+    EXPECT_EQ(OnBoard(board, {"erase", "--chip", "PIC16F84", "--memory", "eeprom"}).exitCode, 1);
+    EXPECT_EQ(Run({"ping", "--port", "ttyS0"}).exitCode, 1);
+
+    EXPECT_TRUE(board.ReceivedFrames().empty());
+}
+
+TEST_F(BoardCommandsEndToEnd, PortThatCannotBeOpened) {
+    const std::string missing = (folder_ / "no-such-tty").string();
+    const Outcome ping = Run({"ping", "--port", missing, "--json"});
+    EXPECT_EQ(ping.exitCode, 4) << ping.err;
+    ASSERT_FALSE(ping.ErrLines().empty());
+    EXPECT_EQ(ping.ErrLines().front(), "Can not open COM port");
+    const Json result = Json::parse(ping.out);
+    EXPECT_EQ(result["ok"], false);
+    EXPECT_EQ(result["exitCode"], 4);
+    EXPECT_EQ(result["log"], Json::array({Json{{"text", "Can not open COM port"}, {"level", 4}}}));
+    EXPECT_NE(result["portError"].get<std::string>().find(missing), std::string::npos);
+}
+
+TEST_F(BoardCommandsEndToEnd, PortNameMappedThroughTheSettings) {
+    BoardSimulatorProcess board(KORVANE_BOARD, folder_);
+    const fs::path config = folder_ / "config";
+    fs::create_directories(config / "Tovak");
+    folder_.Write("config/Tovak/Korvane.conf",
+                  "[Ports]\nCOM3=" + board.DevicePath() + "\nCOM12=" + board.DevicePath() + "\nCOM5=ttyUSB0\n");
+    const std::map<std::string, std::string> settings = {{"XDG_CONFIG_HOME", config.string()}};
+
+    const Outcome ping = Run({"ping", "--port", "COM3", "--json"}, settings);
+    EXPECT_EQ(ping.exitCode, 0) << ping.err;
+    EXPECT_TRUE(ping.Logged("Valid connection detected"));
+    ASSERT_EQ(board.ReceivedFrames().size(), 2U);  // reset to no device, then the echo
+    EXPECT_EQ(board.ReceivedFrames()[1].substr(0, 5), "02 00");
+    const Json result = Json::parse(ping.out);
+    EXPECT_EQ(result["port"], "COM3");
+    EXPECT_EQ(result["device"], board.DevicePath());
+
+    // Past COM8 too: the name is not cut to COM1.
+    const Outcome twelve = Run({"ping", "--port", "com12"}, settings);
+    EXPECT_EQ(twelve.exitCode, 0) << twelve.err;
+    EXPECT_EQ(board.ReceivedFrames().size(), 4U);
+
+    const Outcome notAPath = Run({"ping", "--port", "COM5"}, settings);
+    EXPECT_EQ(notAPath.exitCode, 4);
+    EXPECT_NE(notAPath.err.find("COM5 is mapped to \"ttyUSB0\""), std::string::npos) << notAPath.err;
+    EXPECT_EQ(Run({"ping", "--port", "COM0"}, settings).exitCode, 1);
+}
+
+struct FaultCase {
+    const char* name;
+    const char* fault;
+    std::vector<std::string> command;
+    const char* failureLine;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.fault; }
+
+class BoardFaultTest : public BoardCommandsEndToEnd, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(BoardFaultTest, BoardFailureEndsWithItsCode) {
+    const FaultCase& c = GetParam();
+    BoardSimulatorProcess board(KORVANE_BOARD, folder_, {"--fault", c.fault});
+    const Outcome outcome = OnBoard(board, c.command);
+    EXPECT_EQ(outcome.exitCode, 5) << outcome.err;
+    EXPECT_TRUE(outcome.Logged(c.failureLine)) << outcome.err;
+    EXPECT_FALSE(fs::exists(folder_ / "out.hex"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BoardFaultTest,
+    ::testing::Values(
+        FaultCase{"IdentifyWithoutReply", "noreply@cmd=1", {"identify"}, "Error reading board ID"},
+        FaultCase{"EchoWrong", "badecho@cmd=0", {"ping"}, "No connection"},
+        // No reply to any device type: the read record is skipped without a read failure.
+        FaultCase{"DeviceTypeWithoutReply", "noreply@cmd=2", {"read", "--chip", "PIC16F84", "--memory", "code", "out.hex"},
+                  "Error setting device type"},
+        FaultCase{"RunModeRefused", "status:1@cmd=2#2", {"run-mode", "on"}, "The board reported failure of the operation"},
+        FaultCase{"ErrorReplyDuringRead", "error:6@cmd=3#2", {"read", "--chip", "PIC16F84", "out.hex"}, "Read failed"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+std::size_t CountFrames(const BoardSimulatorProcess& board, const std::string& start) {
+    std::size_t count = 0;
+    for (const std::string& frame : board.ReceivedFrames()) count += frame.rfind(start, 0) == 0;
+    return count;
+}
+
+// Waits, generously, until the simulator has received this many frames that start so.
+bool WaitForFrames(const BoardSimulatorProcess& board, const std::string& start, std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (CountFrames(board, start) >= count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+TEST_F(BoardCommandsEndToEnd, InterruptCancelsALongReadAndResetsTheBoard) {
+    // 32 KB at the board's real pace takes far longer than this test waits.
+    BoardSimulatorProcess board(KORVANE_BOARD, folder_, {"--pace"});
+    Korvanectl read(folder_, {"read", "--port", board.DevicePath(), "--chip", "24LC256", "--json", "out.bin"});
+    ASSERT_TRUE(WaitForFrames(board, "05 03", 3));
+    read.Interrupt();
+    const Outcome outcome = read.Wait();
+
+    EXPECT_EQ(outcome.exitCode, 8) << outcome.err;
+    EXPECT_TRUE(outcome.Logged("Cancelled by user")) << outcome.err;
+    EXPECT_EQ(Json::parse(outcome.out)["exitCode"], 8);
+    EXPECT_EQ(board.ReceivedFrames().back(), "02 02 00 FC");  // back to no device
+    EXPECT_LT(board.ReceivedFrames().size(), 100U);
+    EXPECT_FALSE(fs::exists(folder_ / "out.bin"));
+}
+
+// An erase does not look at the cancel flag; a second Ctrl+C stops the worker anyway, before
+// the late reply arrives and before the next memory's erase.
+TEST_F(BoardCommandsEndToEnd, SecondInterruptStopsTheWorkerAtOnce) {
+    BoardSimulatorProcess board(KORVANE_BOARD, folder_, {"--fault", "late:1800@cmd=5"});
+    Korvanectl erase(folder_, {"erase", "--port", board.DevicePath(), "--chip", "PIC16F84"});
+    ASSERT_TRUE(WaitForFrames(board, "02 05", 1));
+    erase.Interrupt();
+    // Two signals sent at once may arrive as one: the second follows the tool's answer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (erase.ErrSoFar().find("korvanectl: cancelling") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    erase.Interrupt();
+    const Outcome outcome = erase.Wait();
+
+    EXPECT_EQ(outcome.exitCode, 8) << outcome.err;
+    EXPECT_TRUE(outcome.Logged("korvanectl: stopping the worker")) << outcome.err;
+    EXPECT_FALSE(outcome.Logged("Erase successful")) << outcome.err;
+    EXPECT_EQ(CountFrames(board, "02 05"), 1U);
+}
+
+}  // namespace
