@@ -2,6 +2,8 @@
 
 #include "catalogue/DeviceTable.h"
 
+#include <algorithm>
+
 namespace korvane {
 namespace {
 
@@ -52,6 +54,11 @@ bool CImageCommands::QueueMemoryCommand(std::uint8_t memoryType, std::uint32_t c
         context_.prompter.ShowMessage("Bad Type Memory", MessageIcon::Error);
         return false;
     }
+    // The worker reads and writes the buffer directly: a range never reaches past the image's
+    // memory, even when the selected device has more (a binary image, another device).
+    const std::uint32_t size = doc_.Memory(static_cast<MemoryType>(memoryType)).Size();
+    end = std::min(end, size);
+    start = std::min(start, end);
     auto cmd = NewRecord(memoryType, code, deviceName);
     cmd->length = end - start;
     cmd->address = 0;
@@ -99,9 +106,11 @@ bool CImageCommands::ReadFromDevice() {
     const auto transfers = ChosenTransfers(true);
     if (!transfers) return false;
     for (const Transfer& transfer : *transfers) {
+        const std::uint32_t size = doc_.Memory(transfer.type).Size();
+        const std::uint32_t end = std::min(transfer.bytes.end, size);
         auto cmd = NewRecord(TypeByte(transfer.type), CMD_READ, {});
-        cmd->length = transfer.bytes.end - transfer.bytes.start;
-        cmd->address = transfer.bytes.start;
+        cmd->address = std::min(transfer.bytes.start, end);
+        cmd->length = end - cmd->address;
         context_.queue.AddCommand(std::move(cmd));
     }
     return true;

@@ -133,6 +133,25 @@ TEST_F(ImageCommandsTest, FirmwareRecordsCoverCodeWordsLessOne) {
     EXPECT_EQ(Record(1).memoryType, 2);
 }
 
+TEST_F(ImageCommandsTest, RangesNeverReachPastTheImagesMemories) {
+    options_.chipName = "PIC16F84";  // 2048 Code, 64 Data, 16 Special bytes
+    doc_.SetBinaryImage(std::vector<std::uint8_t>(10, 0xAB));
+    commands_.WriteToDevice(false);
+    ASSERT_EQ(queue_.records.size(), 3U);
+    EXPECT_EQ(Record(0).length, 0U);  // no Code memory in a binary image
+    EXPECT_EQ(Record(0).buffer, nullptr);
+    EXPECT_EQ(Record(1).length, 10U);
+    EXPECT_EQ(Record(1).buffer, doc_.Data().bytes.data());
+    EXPECT_EQ(Record(2).length, 0U);
+
+    MemoryChoice choice;
+    choice.data = {true, 4, 63};
+    chooser_.answer = choice;
+    EXPECT_TRUE(commands_.ReadFromDevice());
+    EXPECT_EQ(Record(3).address, 4U);
+    EXPECT_EQ(Record(3).length, 6U);
+}
+
 TEST_F(ImageCommandsTest, NamedDeviceGivesTheProgrammingModeAndBadTypesAreRefused) {
     Select("PIC16F84");
     EXPECT_TRUE(commands_.QueueMemoryCommand(1, CMD_VERIFY, 0, 64, "PIC16F628A"));
