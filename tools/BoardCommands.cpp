@@ -1,6 +1,7 @@
 #include "tools/BoardCommands.h"
 
 #include "app/SettingsStore.h"
+#include "automation/Macro.h"
 #include "catalogue/DeviceTable.h"
 #include "image/BinaryFile.h"
 #include "image/DocumentFile.h"
@@ -9,6 +10,7 @@
 #include "link/CommandQueue.h"
 #include "operations/BoardContext.h"
 #include "operations/ImageCommands.h"
+#include "operations/MainFrameOperations.h"
 #include "operations/NotificationTexts.h"
 #include "operations/Operations.h"
 #include "tools/BoardRunReport.h"
@@ -23,6 +25,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <ostream>
 
@@ -40,7 +44,8 @@ bool NeedsChip(BoardCommand command) {
     case BoardCommand::Write:
     case BoardCommand::Verify:
     case BoardCommand::Erase:
-    case BoardCommand::BlankCheck: return true;
+    case BoardCommand::BlankCheck:
+    case BoardCommand::Macro: return true;
     default: return false;
     }
 }
@@ -111,6 +116,58 @@ public:
 
 private:
     MemoryChoice choice_;
+};
+
+// The main window as a macro run sees it: the device and image of the command line; macros
+// ask nothing, and a message box becomes a log line.
+class MacroUi final : public OperationsUi {
+public:
+    MacroUi(std::string device, CHexDoc* image, std::function<void(const std::string&)> say)
+        : device_(std::move(device)), image_(image), say_(std::move(say)) {}
+
+    void ShowMessage(std::string_view text, MessageIcon) override { say_(std::string(text)); }
+    bool AskYesNo(std::string_view text, MessageIcon) override {
+        say_(std::string(text));
+        return false;
+    }
+    std::optional<MemoryChoice> ChooseMemories(const MemoryRequest&) override { return std::nullopt; }
+    std::string DeviceBarDevice() const override { return device_; }
+    bool ConfirmPlacement(const SocketPlacement&) override { return true; }
+    CHexDoc* ActiveDocument() override { return image_; }
+    std::string DocumentName(const CHexDoc&) override { return {}; }
+    bool SaveModifiedDocuments() override { return false; }
+    void CloseAllDocuments() override {}
+    CHexDoc* NewDocument() override { return nullptr; }
+    void CloseDocument(CHexDoc&) override {}
+    void RefreshViews() override {}
+    void ShowProgress(const ProgressModel&) override {}
+    void ShowRunMode(bool) override {}
+    void ShowMode(bool) override {}
+
+private:
+    std::string device_;
+    CHexDoc* image_;
+    std::function<void(const std::string&)> say_;
+};
+
+// Passes records on to the queue, counting what the run will report.
+class CountingQueue final : public BoardQueue {
+public:
+    explicit CountingQueue(BoardQueue& queue) : queue_(queue) {}
+    std::size_t AddCommand(std::unique_ptr<COMMAND> command) override {
+        if (command->code != CMD_SET_DEVICE_TYPE) ++completions;
+        if (command->code == CMD_VERIFY) ++verifies;
+        return queue_.AddCommand(std::move(command));
+    }
+    bool IsRunning() const override { return queue_.IsRunning(); }
+    std::uint32_t GetExitCode() const override { return queue_.GetExitCode(); }
+    void Terminate() override { queue_.Terminate(); }
+
+    int completions = 0;
+    int verifies = 0;
+
+private:
+    BoardQueue& queue_;
 };
 
 // Log lines on the error stream, with a progress bar redrawn in place below them on a terminal.
@@ -214,6 +271,9 @@ public:
 private:
     // Checks, files and the memory choice, before any board traffic; kExitOk to go on.
     int Prepare();
+    int PrepareMacro();
+    // Runs the macro's lines as the main window would; returns what the run will report.
+    BoardRunReport::Expectation QueueMacro(CCommandQueue& queue, CancelFlag& cancel, HandOverSink& sink);
     void QueueRecords(CCommandQueue& queue, CancelFlag& cancel, HandOverSink& sink);
     std::unique_ptr<COMMAND> PlainRecord(std::uint32_t code, CancelFlag& cancel, HandOverSink& sink) const;
     int WaitForWorker(CCommandQueue& queue, CancelFlag& cancel, HandOverSink& sink);
@@ -237,6 +297,8 @@ private:
     std::vector<LogLine> ownLog_;  // lines logged before any record was queued
     std::string error_;
     std::string portError_;
+    std::string macroText_;
+    bool hasImage_ = false;
 };
 
 void BoardRun::Log(const LogLine& line) {
@@ -323,6 +385,8 @@ int BoardRun::Prepare() {
     if (request_.command == BoardCommand::BlankCheck && GetChipProgrammingMode(chip) >= 65)
         return Fail(kExitNotSupported, "blank check is for PIC devices only; " + chip + " is a serial EEPROM");
 
+    if (request_.command == BoardCommand::Macro) return PrepareMacro();
+
     selection_ = SelectMemories(chip, ModeOf(request_.command), request_.memories, request_.ranges);
     if (!selection_.Ok()) return Fail(selection_.exitCode, selection_.error);
     selected_ = true;
@@ -353,6 +417,49 @@ int BoardRun::Prepare() {
         }
     }
     return kExitOk;
+}
+
+int BoardRun::PrepareMacro() {
+    std::ifstream macro(request_.macroFile, std::ios::binary);
+    if (!macro) return Fail(kExitFile, "cannot open the macro " + request_.macroFile.string());
+    macroText_.assign(std::istreambuf_iterator<char>(macro), {});
+    std::string unknown;
+    struct Recorder final : Prompter {
+        std::string& text;
+        explicit Recorder(std::string& out) : text(out) {}
+        void ShowMessage(std::string_view message, MessageIcon) override { text = message; }
+        bool AskYesNo(std::string_view, MessageIcon) override { return false; }
+    } recorder(unknown);
+    if (!CheckMacro(macroText_, recorder)) return Fail(kExitFile, request_.macroFile.string() + ": " + unknown);
+    if (request_.file.empty()) return kExitOk;
+    const FileResult loaded = LoadDocument(image_, request_.file, request_.chip, prompter_);
+    if (loaded.status == FileResult::Status::Refused)
+        return Fail(kExitFile, prompter_.lastQuestion + " Not confirmed: pass --yes to answer Yes.");
+    if (!loaded.IsOk()) return Fail(kExitFile, loaded.message);
+    hasImage_ = true;
+    return kExitOk;
+}
+
+BoardRunReport::Expectation BoardRun::QueueMacro(CCommandQueue& queue, CancelFlag& cancel, HandOverSink& sink) {
+    CountingQueue counting(queue);
+    COptions options;
+    options.chipName = request_.chip;
+    MacroUi ui(request_.chip, hasImage_ ? &image_ : nullptr, [this](const std::string& text) {
+        Log({text, MsgError});
+    });
+    BoardContext context{counting, cancel, sink, ui, options};
+    CMessageLog log;
+    log.SetListener([this](const LogLine* added) {
+        if (added && !added->text.empty()) Log(*added);
+    });
+    CMainFrameOperations operations(context, ui, log);
+    RunMacro(macroText_, operations);
+
+    BoardRunReport::Expectation expectation;
+    expectation.device = request_.chip;
+    expectation.completions = counting.completions;
+    expectation.verifyRecords = counting.verifies;
+    return expectation;
 }
 
 std::unique_ptr<COMMAND> BoardRun::PlainRecord(std::uint32_t code, CancelFlag& cancel, HandOverSink& sink) const {
@@ -406,6 +513,7 @@ void BoardRun::QueueRecords(CCommandQueue& queue, CancelFlag& cancel, HandOverSi
         }
         break;
     }
+    case BoardCommand::Macro: break;  // queued by QueueMacro
     }
 }
 
@@ -473,7 +581,8 @@ int BoardRun::Run() {
         CCommandQueue queue([target] { return target; });  // stops its worker before the sink goes
         {
             const InterruptsBlocked blocked;
-            QueueRecords(queue, cancel, sink);
+            if (request_.command == BoardCommand::Macro) report_.emplace(QueueMacro(queue, cancel, sink));
+            else QueueRecords(queue, cancel, sink);
         }
         exitCode = WaitForWorker(queue, cancel, sink);
         if (report_->PortFailed()) {
@@ -505,6 +614,7 @@ const char* BoardCommandName(BoardCommand command) {
     case BoardCommand::Verify: return "verify";
     case BoardCommand::Erase: return "erase";
     case BoardCommand::BlankCheck: return "blank-check";
+    case BoardCommand::Macro: return "macro";
     }
     return "";
 }

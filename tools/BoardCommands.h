@@ -11,7 +11,7 @@
 namespace korvane::tools {
 
 // The board subcommands of korvanectl.
-enum class BoardCommand { Ping, Identify, FirmwareChecksum, RunMode, Read, Write, Verify, Erase, BlankCheck };
+enum class BoardCommand { Ping, Identify, FirmwareChecksum, RunMode, Read, Write, Verify, Erase, BlankCheck, Macro };
 
 // Its name on the command line and in --json output, e.g. "blank-check".
 const char* BoardCommandName(BoardCommand command);
@@ -22,7 +22,8 @@ struct BoardRequest {
     std::string chip;                     // read, write, verify, erase, blank check
     std::optional<std::string> memories;  // --memory: "code,data,special"; all the device has when absent
     std::vector<std::string> ranges;      // --range MEMORY:FROM-TO, read, write and verify
-    std::filesystem::path file;           // read: OUT; write and verify: IN
+    std::filesystem::path file;           // read: OUT; write and verify: IN; macro: --image
+    std::filesystem::path macroFile;      // macro: the macro to check and run
     bool runModeOn = false;               // run-mode on|off
     bool verifyAfterWrite = false;        // write --verify
     bool assumeYes = false;               // answers the file readers' and writers' questions

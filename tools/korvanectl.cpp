@@ -120,6 +120,12 @@ int main(int argc, char** argv) {
     addChip(erase);
     CLI::App* blankCheck = addBoard("blank-check", BoardCommand::BlankCheck, "Check that a PIC device is erased.");
     addChip(blankCheck);
+    CLI::App* macro = addBoard("macro", BoardCommand::Macro, "Check a macro file and run it as the program would.");
+    macro->add_option("--chip", board.chip, "Device name, exactly as 'korvanectl devices' lists it")->required();
+    macro->add_option("--image", board.file, "The image that Write and Verify lines use (*.hex or binary)");
+    macro->add_option("MACROFILE", board.macroFile, "Lines of Erase, BlankCheck, Write, Verify, ended by CR LF")
+        ->required();
+    macro->add_flag("--yes,-y", board.assumeYes, "Answer Yes to the image loader's questions");
 
     try {
         app.parse(argc, argv);

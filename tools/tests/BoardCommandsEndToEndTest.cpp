@@ -545,3 +545,47 @@ TEST_F(BoardCommandsEndToEnd, SecondInterruptStopsTheWorkerAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BoardCommandsEndToEnd, MacroErasesWritesAndVerifiesAsTheProgramWould) {
+    BoardSimulatorProcess board(KORVANE_BOARD, folder_, {"--state", (folder_ / "chip.state").string()});
+    const fs::path image = WriteBaseImage();
+    const fs::path macro = folder_.Write("production.txt", "Erase\r\n\r\n  write \r\nVERIFY");
+
+    const Outcome run = OnBoard(board, {"macro", "--chip", "PIC16F84", "--image", image.string(), macro.string(),
+                                        "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.Logged("Erasing (Code Memory)..."));
+    EXPECT_TRUE(run.Logged("Write started (Special Memory)..."));
+    const std::vector<std::string> lines = run.ErrLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "All the cells from file were successfully compared"), 3);
+    EXPECT_EQ(Json::parse(run.out)["command"], "macro");
+    const std::string state = TempFolder::Read(folder_ / "chip.state");
+    EXPECT_NE(state.find("mode 6 code\n0000: 3055 00A0 2800 1234 3FFF"), std::string::npos) << state;
+
+    // The same macro against other contents: the verify lines count the difference.
+    const fs::path other = folder_.Write("other.hex", Pic16f84Hex({0x0001}, kLastCodeWord, kDataBytes, kConfiguration));
+    const fs::path verifyOnly = folder_.Write("verify.txt", "Verify");
+    const Outcome mismatch = OnBoard(board, {"macro", "--chip", "PIC16F84", "--image", other.string(),
+                                             verifyOnly.string()});
+    EXPECT_EQ(mismatch.exitCode, 6) << mismatch.err;  // verify mismatch
+    EXPECT_TRUE(mismatch.Logged("VERIFY OPERATION COMPLETED WITH ERRORS."));
+}
+
+TEST_F(BoardCommandsEndToEnd, MacroWithAnUnknownKeywordRunsNothing) {
+    BoardSimulatorProcess board(KORVANE_BOARD, folder_);
+    const fs::path macro = folder_.Write("bad.txt", "Erase\r\nProgram");
+    const Outcome run = OnBoard(board, {"macro", "--chip", "PIC16F84", macro.string()});
+    EXPECT_EQ(run.exitCode, 2);  // file error
+    EXPECT_NE(run.err.find("Unknown keyword:Program"), std::string::npos) << run.err;
+    EXPECT_TRUE(board.ReceivedFrames().empty());
+
+    // Lines whose preconditions fail are reported and the others still run.
+    const fs::path noImage = folder_.Write("verify.txt", "Verify\r\nErase");
+    const Outcome partial = OnBoard(board, {"macro", "--chip", "PIC16C54", noImage.string()});
+    EXPECT_TRUE(partial.Logged("Device is not electrically erasable")) << partial.err;
+    EXPECT_TRUE(board.ReceivedFrames().empty());  // Verify without an image and Erase of an OTP part send nothing
+}
+
+}  // namespace
