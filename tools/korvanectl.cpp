@@ -1,6 +1,7 @@
 // korvanectl: the Korvane programmer's command-line tool for scripts and build pipelines.
 
 #include "tools/BoardCommands.h"
+#include "tools/ConfigCommand.h"
 #include "tools/ToolCommands.h"
 
 #include <CLI/CLI.hpp>
@@ -81,6 +82,17 @@ int main(int argc, char** argv) {
     checksum->add_option("--chip", chip, "Device name, exactly as 'korvanectl devices' lists it")->required();
     checksum->add_option("FILE", file, "Intel HEX file (*.hex) or binary image (any other name)")->required();
 
+    ConfigRequest config;
+    CLI::App* configCommand =
+        app.add_subcommand("config", "Show and change the configuration word of an image as the program's editor does.");
+    configCommand->add_option("--chip", config.chip, "Device name, exactly as 'korvanectl devices' lists it")->required();
+    configCommand->add_option("FILE", config.file, "Intel HEX file (*.hex) or binary image (any other name)")->required();
+    configCommand->add_option("--click", config.clicks, "Click the control with this id (repeatable, in order)");
+    configCommand->add_flag("--ok", config.ok, "Press OK: build the word and store it in the image");
+    configCommand->add_option("--output", config.output, "Save the image to this file (*.hex or binary)");
+    configCommand->add_flag("--json", config.json, "Print the editor's state as JSON");
+    configCommand->add_flag("--yes,-y", config.assumeYes, "Answer Yes to the file reader's and writer's questions");
+
     // The board subcommands share one request; each fills the parts it takes.
     BoardRequest board;
     std::string runMode;
@@ -141,6 +153,7 @@ int main(int argc, char** argv) {
     if (*dump) return DumpImage(console, chip, file, json, assumeYes);
     if (*convert) return ConvertImage(console, chip, input, output, assumeYes);
     if (*checksum) return ShowChecksum(console, chip, file);
+    if (*configCommand) return RunConfigEditor(console, config);
 
     for (const auto& [sub, command] : boardCommands)
         if (*sub) board.command = command;
