@@ -19,6 +19,7 @@ namespace {
 
 const QString kSettingsSection = QStringLiteral("Settings");
 const QString kPortsSection = QStringLiteral("Ports");
+const QString kDefaultMacroPath = QStringLiteral("DefMacro/Path");
 
 std::filesystem::path HomeFolder() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
@@ -86,6 +87,8 @@ COptions CSettingsStore::Load() const {
     ReadString(settings, "Manufact", options.manufact);
     settings.endGroup();
 
+    options.defMacroPath = AsString(settings.value(kDefaultMacroPath));
+
     settings.beginGroup(kPortsSection);
     for (const QString& name : settings.childKeys())
         options.portPaths[name.toStdString()] = AsString(settings.value(name));
@@ -93,23 +96,14 @@ COptions CSettingsStore::Load() const {
     return options;
 }
 
-bool CSettingsStore::Save(const COptions& options, std::string& error) const {
+bool CSettingsStore::Write(const std::function<void(QSettings&)>& write, std::string& error) const {
     std::error_code ignored;
     // The first save makes the folder; if that fails, QSettings reports the access error below.
     if (!file_.parent_path().empty()) std::filesystem::create_directories(file_.parent_path(), ignored);
 
     // QSettings merges with what the file holds, so values set by hand and other sections stay.
     QSettings settings(ToQString(file_), QSettings::IniFormat);
-    settings.beginGroup(kSettingsSection);
-    settings.setValue(QStringLiteral("BPR"), options.bpr);
-    settings.setValue(QStringLiteral("AlphaMode"), options.alphaMode);
-    settings.setValue(QStringLiteral("CommPort"), QString::fromStdString(options.commPort));
-    settings.setValue(QStringLiteral("ChipName"), QString::fromStdString(options.chipName));
-    settings.setValue(QStringLiteral("LastDir"), QString::fromStdString(options.lastDir));
-    settings.setValue(QStringLiteral("FilterIndex"), options.filterIndex);
-    settings.setValue(QStringLiteral("GotoAddress"), options.gotoAddress);
-    settings.setValue(QStringLiteral("Manufact"), QString::fromStdString(options.manufact));
-    settings.endGroup();
+    write(settings);
     settings.sync();
     // A format error means parts of the old file were not understood; the new values are
     // still written, so only an access error is a failed save.
@@ -118,6 +112,26 @@ bool CSettingsStore::Save(const COptions& options, std::string& error) const {
         return false;
     }
     return true;
+}
+
+bool CSettingsStore::SaveDefaultMacroPath(const std::string& path, std::string& error) const {
+    return Write([&path](QSettings& settings) { settings.setValue(kDefaultMacroPath, QString::fromStdString(path)); },
+                 error);
+}
+
+bool CSettingsStore::Save(const COptions& options, std::string& error) const {
+    return Write([&options](QSettings& settings) {
+        settings.beginGroup(kSettingsSection);
+        settings.setValue(QStringLiteral("BPR"), options.bpr);
+        settings.setValue(QStringLiteral("AlphaMode"), options.alphaMode);
+        settings.setValue(QStringLiteral("CommPort"), QString::fromStdString(options.commPort));
+        settings.setValue(QStringLiteral("ChipName"), QString::fromStdString(options.chipName));
+        settings.setValue(QStringLiteral("LastDir"), QString::fromStdString(options.lastDir));
+        settings.setValue(QStringLiteral("FilterIndex"), options.filterIndex);
+        settings.setValue(QStringLiteral("GotoAddress"), options.gotoAddress);
+        settings.setValue(QStringLiteral("Manufact"), QString::fromStdString(options.manufact));
+        settings.endGroup();
+    }, error);
 }
 
 }  // namespace korvane

@@ -3,7 +3,10 @@
 #include "automation/Options.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
+
+class QSettings;
 
 namespace korvane {
 
@@ -27,7 +30,12 @@ public:
     // in which case the file stays as it was.
     bool Save(const COptions& options, std::string& error) const;
 
+    // Writes "DefMacro" "Path", the macro the Run Default Macro File command runs.
+    bool SaveDefaultMacroPath(const std::string& path, std::string& error) const;
+
 private:
+    bool Write(const std::function<void(QSettings&)>& write, std::string& error) const;
+
     std::filesystem::path file_;
 };
 

@@ -18,6 +18,10 @@ struct COptions {
     std::int32_t filterIndex = 0;   // "FilterIndex"
     std::int32_t gotoAddress = 0;   // "GotoAddress"
 
+    // "DefMacro" "Path": the default macro file, set when the Macro Manager opens or saves one
+    // (its own save, not the eight values'). No default.
+    std::string defMacroPath;
+
     // Section "Ports": port name -> device path, set by hand ("COM3" = "/dev/ttyUSB0").
     // Read at start-up only; the program never writes it.
     std::map<std::string, std::string> portPaths;

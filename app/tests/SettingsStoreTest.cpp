@@ -124,6 +124,19 @@ TEST_F(SettingsStoreTest, ValuesSetByHandAndOtherSectionsSurviveASave) {
     EXPECT_EQ(again.commPort, "COM3");
 }
 
+TEST_F(SettingsStoreTest, TheDefaultMacroPathIsItsOwnValue) {
+    CSettingsStore store;
+    EXPECT_EQ(store.Load().defMacroPath, "");
+    std::string error;
+    ASSERT_TRUE(store.SaveDefaultMacroPath("/home/me/production.txt", error)) << error;
+    COptions options = store.Load();
+    EXPECT_EQ(options.defMacroPath, "/home/me/production.txt");
+    options.defMacroPath = "ignored by Save";
+    ASSERT_TRUE(store.Save(options, error)) << error;
+    EXPECT_EQ(store.Load().defMacroPath, "/home/me/production.txt");
+    EXPECT_NE(TempFolder::Read(File()).find("[DefMacro]\nPath=/home/me/production.txt\n"), std::string::npos);
+}
+
 TEST_F(SettingsStoreTest, PortsMapNamesToDevicePaths) {
     WriteFile("[Ports]\nCOM3=/dev/ttyUSB0\nCOM12=/dev/pts/7\n");
     const COptions options = CSettingsStore().Load();
