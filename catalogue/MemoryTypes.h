@@ -12,6 +12,9 @@ enum class MemoryType : std::uint32_t {
     Special = 4,
 };
 
+// Wherever several memories are handled, they go in this order.
+inline constexpr MemoryType kMemoryOrder[] = {MemoryType::Code, MemoryType::Data, MemoryType::Special};
+
 // One mark per image byte: does the cell hold a value, and did it verify.
 enum class CellMark : std::uint8_t {
     MarkEmpty = 0,

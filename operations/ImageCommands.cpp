@@ -7,17 +7,6 @@
 namespace korvane {
 namespace {
 
-constexpr MemoryType kMemoryOrder[] = {MemoryType::Code, MemoryType::Data, MemoryType::Special};
-
-const MemoryRange& RangeOf(const MemoryChoice& choice, MemoryType type) {
-    switch (type) {
-    case MemoryType::Code: return choice.code;
-    case MemoryType::Data: return choice.data;
-    case MemoryType::Special: return choice.special;
-    }
-    return choice.code;
-}
-
 std::uint8_t TypeByte(MemoryType type) { return static_cast<std::uint8_t>(type); }
 
 bool IsMemoryType(std::uint8_t value) {
@@ -81,7 +70,7 @@ std::optional<std::vector<CImageCommands::Transfer>> CImageCommands::ChosenTrans
         chooser_.ChooseMemories({context_.options.chipName, ChooserMode::Ranges, true});
     if (!choice) return std::nullopt;
     for (MemoryType type : kMemoryOrder) {
-        const MemoryRange& range = RangeOf(*choice, type);
+        const MemoryRange& range = choice->Of(type);
         if (range.chosen) transfers.push_back({type, ToByteRange(type, range)});
     }
     return transfers;

@@ -12,17 +12,6 @@ namespace korvane {
 namespace {
 
 constexpr const char* kFirmwareDevice = "PIC16F876";
-constexpr MemoryType kMemoryOrder[] = {MemoryType::Code, MemoryType::Data, MemoryType::Special};
-
-const MemoryRange& RangeOf(const MemoryChoice& choice, MemoryType type) {
-    switch (type) {
-    case MemoryType::Code: return choice.code;
-    case MemoryType::Data: return choice.data;
-    case MemoryType::Special: return choice.special;
-    }
-    return choice.code;
-}
-
 std::uint8_t TypeByte(MemoryType type) { return static_cast<std::uint8_t>(type); }
 
 }  // namespace
@@ -144,7 +133,7 @@ void CMainFrameOperations::OnBlankCheck() {
     const auto choice = ui_.ChooseMemories({device, ChooserMode::BlankCheck, GetChipDataSize(device) != 0});
     if (!choice) return;
     for (MemoryType type : kMemoryOrder)
-        if (RangeOf(*choice, type).chosen) builders_.QueueBlankCheck(TypeByte(type));
+        if (choice->Of(type).chosen) builders_.QueueBlankCheck(TypeByte(type));
 }
 
 void CMainFrameOperations::OnErase() {
@@ -159,7 +148,7 @@ void CMainFrameOperations::OnErase() {
     const auto choice = ui_.ChooseMemories({device, ChooserMode::Erase, GetChipDataSize(device) != 0});
     if (!choice) return;
     for (MemoryType type : kMemoryOrder)
-        if (RangeOf(*choice, type).chosen) builders_.QueueErase(TypeByte(type), {});
+        if (choice->Of(type).chosen) builders_.QueueErase(TypeByte(type), {});
 }
 
 void CMainFrameOperations::OnBoardInfo() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/MemoryTypes.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -17,6 +19,16 @@ struct MemoryRange {
 
 struct MemoryChoice {
     MemoryRange code, data, special;
+
+    MemoryRange& Of(MemoryType type) {
+        switch (type) {
+        case MemoryType::Code: return code;
+        case MemoryType::Data: return data;
+        case MemoryType::Special: return special;
+        }
+        return code;
+    }
+    const MemoryRange& Of(MemoryType type) const { return const_cast<MemoryChoice&>(*this).Of(type); }
 };
 
 enum class ChooserMode { Ranges, Erase, BlankCheck };

@@ -8,8 +8,6 @@
 namespace korvane {
 namespace {
 
-constexpr MemoryType kMemoryOrder[] = {MemoryType::Code, MemoryType::Data, MemoryType::Special};
-
 bool Flagged(MemoryType type, bool code, bool data, bool special) {
     switch (type) {
     case MemoryType::Code: return code;

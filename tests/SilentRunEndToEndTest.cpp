@@ -4,6 +4,8 @@
 #include "tests/support/BoardSimulatorProcess.h"
 #include "tests/support/TempFolder.h"
 
+#include "tests/support/HexText.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -34,22 +36,8 @@ struct Outcome {
     std::string err;
 };
 
-// One Intel HEX data record with its checksum.
-std::string DataRecord(unsigned address, const std::vector<unsigned>& bytes) {
-    char text[16];
-    unsigned sum = static_cast<unsigned>(bytes.size()) + (address >> 8) + (address & 0xFF);
-    std::snprintf(text, sizeof text, ":%02X%04X00", static_cast<unsigned>(bytes.size()), address);
-    std::string record = text;
-    for (unsigned byte : bytes) {
-        std::snprintf(text, sizeof text, "%02X", byte);
-        record += text;
-        sum += byte;
-    }
-    std::snprintf(text, sizeof text, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
-    return record + text;
-}
-
-constexpr const char* kEndRecord = ":00000001FF\n";
+using korvane::testing::DataRecord;
+using korvane::testing::kEndRecord;
 
 // PIC16F84 (programming mode 6): Code words 3055 008C 2800, Data bytes 12 34 at 0x4200 (one
 // word per byte in the file), configuration word 3FF1 at word 0x2007.

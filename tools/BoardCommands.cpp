@@ -253,7 +253,7 @@ Json PerMemory(const std::map<MemoryType, std::uint32_t>& counts) {
 Json RangesToJson(const MemoryChoice& choice) {
     Json object = Json::object();
     for (MemoryType type : kMemoryOrder) {
-        const MemoryRange& range = RangeOf(choice, type);
+        const MemoryRange& range = choice.Of(type);
         if (range.chosen) object[MemoryKey(type)] = Json{{"from", range.first}, {"to", range.last}};
     }
     return object;
@@ -409,7 +409,7 @@ int BoardRun::Prepare() {
             // A binary file holds one memory: keep only what is read, and settle the binary
             // writer's question before a long read rather than after it.
             for (MemoryType type : kMemoryOrder)
-                if (!RangeOf(selection_.choice, type).chosen) image_.Memory(type).Free();
+                if (!selection_.choice.Of(type).chosen) image_.Memory(type).Free();
             std::string unused;
             const FileResult answer = WriteBinaryImage(image_, unused, prompter_);
             if (answer.status == FileResult::Status::Refused)
@@ -504,7 +504,7 @@ void BoardRun::QueueRecords(CCommandQueue& queue, CancelFlag& cancel, HandOverSi
     case BoardCommand::BlankCheck: {
         COperations operations(context, chooser);
         for (MemoryType type : kMemoryOrder) {
-            if (!RangeOf(selection_.choice, type).chosen) continue;
+            if (!selection_.choice.Of(type).chosen) continue;
             const auto memoryType = static_cast<std::uint8_t>(type);
             if (request_.command == BoardCommand::Erase)
                 operations.QueueErase(memoryType, request_.chip);

@@ -71,7 +71,7 @@ MemoryType BoardRunReport::VariantMemory(std::uint32_t variant) const {
 
 void BoardRunReport::StartTransfer(const char* action, std::uint32_t total) {
     progress_ = Progress{action, 0, total};
-    const MemoryRange& range = RangeOf(expect_.choice, current_);
+    const MemoryRange& range = expect_.choice.Of(current_);
     progressBase_ = range.chosen ? range.first : 0;
 }
 

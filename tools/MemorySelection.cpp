@@ -70,24 +70,6 @@ std::optional<std::vector<MemoryType>> ParseMemoryList(std::string_view list, st
 
 bool MemorySelection::IsNamed(MemoryType type) const { return named[Slot(type)]; }
 
-MemoryRange& RangeOf(MemoryChoice& choice, MemoryType type) {
-    switch (type) {
-    case MemoryType::Code: return choice.code;
-    case MemoryType::Data: return choice.data;
-    case MemoryType::Special: return choice.special;
-    }
-    return choice.code;
-}
-
-const MemoryRange& RangeOf(const MemoryChoice& choice, MemoryType type) {
-    switch (type) {
-    case MemoryType::Code: return choice.code;
-    case MemoryType::Data: return choice.data;
-    case MemoryType::Special: return choice.special;
-    }
-    return choice.code;
-}
-
 const char* MemoryKey(MemoryType type) {
     switch (type) {
     case MemoryType::Code: return "code";
@@ -153,20 +135,20 @@ MemorySelection SelectMemories(std::string_view device, ChooserMode mode,
             if (mode == ChooserMode::Erase && !IsErasable(device, type))
                 return Failure(kExitNotSupported,
                                "the " + std::string(MemoryKey(type)) + " memory of " + name + " cannot be erased");
-            RangeOf(selection.choice, type).chosen = true;
+            selection.choice.Of(type).chosen = true;
             selection.named[Slot(type)] = true;
         }
     } else {
         for (MemoryType type : kMemoryOrder)
             if (MemoryCells(device, type) != 0 && (mode != ChooserMode::Erase || IsErasable(device, type)))
-                RangeOf(selection.choice, type).chosen = true;
+                selection.choice.Of(type).chosen = true;
         if (!selection.choice.code.chosen && !selection.choice.data.chosen && !selection.choice.special.chosen)
             return Failure(kExitNotSupported, name + (mode == ChooserMode::Erase ? " has no memory that can be erased"
                                                                                  : " has no memory"));
     }
 
     for (MemoryType type : kMemoryOrder) {
-        MemoryRange& range = RangeOf(selection.choice, type);
+        MemoryRange& range = selection.choice.Of(type);
         if (range.chosen) range.last = MemoryCells(device, type) - 1;
     }
 
@@ -184,7 +166,7 @@ MemorySelection SelectMemories(std::string_view device, ChooserMode mode,
         const std::uint32_t cells = MemoryCells(device, type);
         if (cells == 0) return Failure(kExitUsage, "--range " + text + ": " + name + " has no " + key + " memory");
         if (ranged[Slot(type)]) return Failure(kExitUsage, "--range names the " + std::string(key) + " memory twice");
-        MemoryRange& range = RangeOf(selection.choice, type);
+        MemoryRange& range = selection.choice.Of(type);
         if (!range.chosen)
             return Failure(kExitUsage, "--range " + text + ": the " + key + " memory is not chosen by --memory");
         if (argument->first > argument->last)
@@ -203,7 +185,7 @@ MemorySelection SelectMemories(std::string_view device, ChooserMode mode,
 void FitToImage(MemorySelection& selection, const CHexDoc& image, const std::string& fileName) {
     bool any = false;
     for (MemoryType type : kMemoryOrder) {
-        MemoryRange& range = RangeOf(selection.choice, type);
+        MemoryRange& range = selection.choice.Of(type);
         if (!range.chosen) continue;
         const std::uint32_t size = image.Memory(type).Size();
         const std::uint32_t cells = type == MemoryType::Data ? size : size / 2;

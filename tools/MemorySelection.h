@@ -56,10 +56,6 @@ void FitToImage(MemorySelection& selection, const CHexDoc& image, const std::str
 // The cells of a memory of the device: words for Code and Special, bytes for Data.
 std::uint32_t MemoryCells(std::string_view device, MemoryType type);
 
-MemoryRange& RangeOf(MemoryChoice& choice, MemoryType type);
-const MemoryRange& RangeOf(const MemoryChoice& choice, MemoryType type);
 const char* MemoryKey(MemoryType type);  // "code", "data", "special"
-
-inline constexpr MemoryType kMemoryOrder[] = {MemoryType::Code, MemoryType::Data, MemoryType::Special};
 
 }  // namespace korvane::tools

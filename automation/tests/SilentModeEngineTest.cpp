@@ -2,6 +2,8 @@
 
 #include "tests/support/TempFolder.h"
 
+#include "tests/support/HexText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,22 +15,8 @@ namespace {
 
 using testing::TempFolder;
 
-// One Intel HEX data record (type 00) with its checksum.
-std::string DataRecord(unsigned address, const std::vector<unsigned>& bytes) {
-    char text[16];
-    unsigned sum = static_cast<unsigned>(bytes.size()) + (address >> 8) + (address & 0xFF);
-    std::snprintf(text, sizeof text, ":%02X%04X00", static_cast<unsigned>(bytes.size()), address);
-    std::string record = text;
-    for (unsigned byte : bytes) {
-        std::snprintf(text, sizeof text, "%02X", byte);
-        record += text;
-        sum += byte;
-    }
-    std::snprintf(text, sizeof text, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
-    return record + text;
-}
-
-constexpr const char* kEndRecord = ":00000001FF\n";
+using korvane::testing::DataRecord;
+using korvane::testing::kEndRecord;
 
 // The main window's silent operations, recording what was asked and in what state.
 class FakeFrame final : public SilentOperations {

@@ -2,7 +2,7 @@
 #include "image/MemoryView.h"
 
 #include "tests/support/FakePrompter.h"
-#include "HexTestSupport.h"
+#include "tests/support/HexText.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

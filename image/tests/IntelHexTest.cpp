@@ -1,7 +1,7 @@
 #include "image/IntelHex.h"
 
 #include "tests/support/FakePrompter.h"
-#include "HexTestSupport.h"
+#include "tests/support/HexText.h"
 
 #include <gtest/gtest.h>
 

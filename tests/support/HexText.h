@@ -28,6 +28,12 @@ inline std::string Record(unsigned address, unsigned type, const std::vector<std
     return line + checksum;
 }
 
+// A data record and its line end, as assemblers write them, and the closing record.
+inline std::string DataRecord(unsigned address, const std::vector<std::uint8_t>& bytes) {
+    return Record(address, 0, bytes) + "\n";
+}
+inline constexpr const char* kEndRecord = ":00000001FF\n";
+
 inline std::string Lines(const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& line : lines) text += line + "\n";
