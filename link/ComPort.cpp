@@ -200,6 +200,55 @@ struct CComPort::State {
         if (::tcflush(fd, queue) != 0) return Fail(PORT_PURGE_FAILED, errno);
         return PORT_OK;
     }
+
+    // What ended a transfer besides its bytes all moving or its time running out.
+    static constexpr int kStopRequest = -1;
+
+    // Moves count bytes with step(bytes moved so far) whenever the port is ready for events,
+    // until all have moved or the time-out passes: count x 1000 ms in all, and for reads
+    // also 1000 ms after the last byte. Returns 0 (moved tells how far it got), the errno
+    // that broke it, or kStopRequest.
+    template <typename Step>
+    int Pump(short events, std::uint32_t count, std::uint32_t& moved, Step step) {
+        const bool reading = events == POLLIN;
+        const Clock::time_point total = Clock::now() + kPerByte * count;
+        Clock::time_point deadline = total;
+        moved = 0;
+        while (moved < count) {
+            if (StopRequested()) return kStopRequest;
+            const int wait = NextWait(deadline);
+            if (wait < 0) return 0;
+            ::pollfd watch{fd, events, 0};
+            const int ready = ::poll(&watch, 1, wait);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0) return errno;
+            if (ready == 0) continue;
+            if ((watch.revents & POLLNVAL) != 0) return EBADF;
+            const ssize_t n = step(moved);
+            if (n > 0) {
+                moved += static_cast<std::uint32_t>(n);
+                if (reading) deadline = std::min(total, Clock::now() + kAfterLastByte);
+            } else if (n == 0 && reading) {
+                return EIO;  // hang-up: the device or the other end has gone
+            } else if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+                return errno;
+            }
+        }
+        return 0;
+    }
+
+    // The status of a finished transfer: all moved, stopped, broken, none or some moved.
+    std::uint32_t Outcome(int error, std::uint32_t moved, std::uint32_t count, std::uint32_t failed,
+                          std::uint32_t none, std::uint32_t some) {
+        if (error == kStopRequest) {
+            lastOsError = kStopped;
+            return failed;
+        }
+        if (error != 0) return Fail(failed, error);
+        if (moved == count) return PORT_OK;
+        lastOsError = kTimedOut;
+        return moved == 0 ? none : some;
+    }
 };
 
 std::uint32_t ApplyPortSettings(const PortSettings& settings, ::termios& state) {
@@ -348,43 +397,11 @@ std::uint32_t CComPort::Read(std::uint8_t* buffer, std::uint32_t count) {
     if (count == 0) return PORT_OK;
     if (buffer == nullptr) return s.Fail(PORT_READ_FAILED, EFAULT);
 
-    const Clock::time_point total = Clock::now() + kPerByte * count;
-    Clock::time_point deadline = total;
     std::uint32_t got = 0;
-    const auto failed = [&](int error) {
-        s.lastReadCount = got;
-        return s.Fail(PORT_READ_FAILED, error);
-    };
-    while (got < count) {
-        if (s.StopRequested()) {
-            s.lastReadCount = got;
-            s.lastOsError = kStopped;
-            return PORT_READ_FAILED;
-        }
-        const int wait = NextWait(deadline);
-        if (wait < 0) break;
-        ::pollfd watch{s.fd, POLLIN, 0};
-        const int ready = ::poll(&watch, 1, wait);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            return failed(errno);
-        }
-        if (ready == 0) continue;
-        if ((watch.revents & POLLNVAL) != 0) return failed(EBADF);
-        const ssize_t n = ::read(s.fd, buffer + got, count - got);
-        if (n > 0) {
-            got += static_cast<std::uint32_t>(n);
-            deadline = std::min(total, Clock::now() + kAfterLastByte);
-        } else if (n == 0) {
-            return failed(EIO);  // hang-up: the device or the other end has gone
-        } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-            return failed(errno);
-        }
-    }
+    const int error =
+        s.Pump(POLLIN, count, got, [&](std::uint32_t done) { return ::read(s.fd, buffer + done, count - done); });
     s.lastReadCount = got;
-    if (got == count) return PORT_OK;
-    s.lastOsError = kTimedOut;
-    return got == 0 ? PORT_NOTHING_READ : PORT_PARTLY_READ;
+    return s.Outcome(error, got, count, PORT_READ_FAILED, PORT_NOTHING_READ, PORT_PARTLY_READ);
 }
 
 std::uint32_t CComPort::Write(const std::uint8_t* buffer, std::uint32_t count) {
@@ -394,39 +411,11 @@ std::uint32_t CComPort::Write(const std::uint8_t* buffer, std::uint32_t count) {
     if (count == 0) return PORT_OK;
     if (buffer == nullptr) return s.Fail(PORT_WRITE_FAILED, EFAULT);
 
-    const Clock::time_point deadline = Clock::now() + kPerByte * count;
     std::uint32_t done = 0;
-    const auto failed = [&](int error) {
-        s.lastWriteCount = done;
-        return s.Fail(PORT_WRITE_FAILED, error);
-    };
-    while (done < count) {
-        if (s.StopRequested()) {
-            s.lastWriteCount = done;
-            s.lastOsError = kStopped;
-            return PORT_WRITE_FAILED;
-        }
-        const int wait = NextWait(deadline);
-        if (wait < 0) break;
-        ::pollfd watch{s.fd, POLLOUT, 0};
-        const int ready = ::poll(&watch, 1, wait);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            return failed(errno);
-        }
-        if (ready == 0) continue;
-        if ((watch.revents & POLLNVAL) != 0) return failed(EBADF);
-        const ssize_t n = ::write(s.fd, buffer + done, count - done);
-        if (n > 0) {
-            done += static_cast<std::uint32_t>(n);
-        } else if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-            return failed(errno);
-        }
-    }
+    const int error =
+        s.Pump(POLLOUT, count, done, [&](std::uint32_t sent) { return ::write(s.fd, buffer + sent, count - sent); });
     s.lastWriteCount = done;
-    if (done == count) return PORT_OK;
-    s.lastOsError = kTimedOut;
-    return done == 0 ? PORT_NOTHING_WRITTEN : PORT_PARTLY_WRITTEN;
+    return s.Outcome(error, done, count, PORT_WRITE_FAILED, PORT_NOTHING_WRITTEN, PORT_PARTLY_WRITTEN);
 }
 
 std::uint32_t CComPort::WriteByte(std::uint8_t byte) { return Write(&byte, 1); }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <numeric>
 
 namespace korvane {
@@ -60,7 +61,21 @@ protected:
     std::string portName_;
     RecordingSink sink_;
     CancelFlag cancel_{0};
-    CCommandQueue queue_{[this] { return PortTarget{portName_, DefaultPortPath}; }};
+    // Records queued together join one run: the run waits for the test to queue them all.
+    template <typename... Records>
+    void QueueTogether(Records... records) {
+        holdRun_ = true;
+        (queue_.AddCommand(std::move(records)), ...);
+        allQueued_.set_value();
+    }
+
+    std::promise<void> allQueued_;
+    std::shared_future<void> allQueuedSeen_ = allQueued_.get_future().share();
+    bool holdRun_ = false;  // set before the run starts, read by its worker
+    CCommandQueue queue_{[this] {
+        if (holdRun_) allQueuedSeen_.wait();
+        return PortTarget{portName_, DefaultPortPath};
+    }};
 };
 
 constexpr std::uint8_t k24C00 = 65;   // 16 bytes of Data
@@ -102,9 +117,9 @@ TEST_F(CommandQueueTest, RecordsAppendedTogetherRunInOrderAndReadBackWhatWasWrit
     std::vector<std::uint8_t> readBack(2048, 0);
     std::vector<CellMark> readMarks(2048, CellMark::MarkEmpty);
 
-    queue_.AddCommand(MemoryRecord(CMD_WRITE, kPic16F84, MemoryType::Code, image, marks, 0, 2048));
-    queue_.AddCommand(MemoryRecord(CMD_VERIFY, kPic16F84, MemoryType::Code, image, marks, 0, 2048));
-    queue_.AddCommand(MemoryRecord(CMD_READ, kPic16F84, MemoryType::Code, readBack, readMarks, 0, 100));
+    QueueTogether(MemoryRecord(CMD_WRITE, kPic16F84, MemoryType::Code, image, marks, 0, 2048),
+                  MemoryRecord(CMD_VERIFY, kPic16F84, MemoryType::Code, image, marks, 0, 2048),
+                  MemoryRecord(CMD_READ, kPic16F84, MemoryType::Code, readBack, readMarks, 0, 100));
     ASSERT_TRUE(WaitForRunEnd(queue_));
     EXPECT_EQ(queue_.GetExitCode(), kWorkerSucceeded);
 
@@ -130,9 +145,9 @@ TEST_F(CommandQueueTest, VerifyMismatchesAreCountedAndTheRunGoesOnWithExitCode11
     expected[3] = 0x12;
     expected[40] = 0x00;
     expected[63] = 0xFF;
-    queue_.AddCommand(MemoryRecord(CMD_WRITE, kPic16F84, MemoryType::Data, written, marks, 0, 64));
-    queue_.AddCommand(MemoryRecord(CMD_VERIFY, kPic16F84, MemoryType::Data, expected, marks, 0, 64));
-    queue_.AddCommand(Record(CMD_CHECK_CONNECTION));
+    QueueTogether(MemoryRecord(CMD_WRITE, kPic16F84, MemoryType::Data, written, marks, 0, 64),
+                  MemoryRecord(CMD_VERIFY, kPic16F84, MemoryType::Data, expected, marks, 0, 64),
+                  Record(CMD_CHECK_CONNECTION));
     ASSERT_TRUE(WaitForRunEnd(queue_));
     EXPECT_EQ(queue_.GetExitCode(), kWorkerFailed);
 
@@ -151,8 +166,8 @@ TEST_F(CommandQueueTest, RefusedDeviceTypeSkipsTheRecordAndTheRunGoesOn) {
     StartBoard({"--fault", "noreply@cmd=2"});
     std::vector<std::uint8_t> bytes(16);
     std::vector<CellMark> marks(16);
-    queue_.AddCommand(MemoryRecord(CMD_READ, kPic16F84, MemoryType::Code, bytes, marks, 0, 16));
-    queue_.AddCommand(Record(CMD_CHECK_CONNECTION));
+    QueueTogether(MemoryRecord(CMD_READ, kPic16F84, MemoryType::Code, bytes, marks, 0, 16),
+                  Record(CMD_CHECK_CONNECTION));
     ASSERT_TRUE(WaitForRunEnd(queue_));
     EXPECT_EQ(queue_.GetExitCode(), kWorkerFailed);
     // The opening idle and the device type both go unanswered; then the connection check runs.
@@ -163,8 +178,8 @@ TEST_F(CommandQueueTest, RefusedDeviceTypeSkipsTheRecordAndTheRunGoesOn) {
 
 TEST_F(CommandQueueTest, FailedConnectionCheckDeletesTheRestOfTheQueue) {
     StartBoard({"--fault", "noreply@cmd=0"});
-    queue_.AddCommand(Record(CMD_CHECK_CONNECTION));
-    queue_.AddCommand(Record(CMD_BOARD_ID));
+    QueueTogether(Record(CMD_CHECK_CONNECTION),
+                  Record(CMD_BOARD_ID));
     ASSERT_TRUE(WaitForRunEnd(queue_));
     EXPECT_EQ(queue_.GetExitCode(), kWorkerFailed);
     EXPECT_EQ(queue_.GetCount(), 0U);
@@ -175,8 +190,8 @@ TEST_F(CommandQueueTest, FailedConnectionCheckDeletesTheRestOfTheQueue) {
 
 TEST_F(CommandQueueTest, PortThatCannotOpenRunsNothing) {
     portName_ = (folder_ / "no-such-tty").string();
-    queue_.AddCommand(Record(CMD_CHECK_CONNECTION));
-    queue_.AddCommand(Record(CMD_BOARD_ID));
+    QueueTogether(Record(CMD_CHECK_CONNECTION),
+                  Record(CMD_BOARD_ID));
     ASSERT_TRUE(WaitForRunEnd(queue_));
     EXPECT_EQ(queue_.GetExitCode(), kWorkerFailed);
     EXPECT_EQ(queue_.GetCount(), 0U);
@@ -186,8 +201,8 @@ TEST_F(CommandQueueTest, PortThatCannotOpenRunsNothing) {
 
 TEST_F(CommandQueueTest, RunModeStaysOnAfterItsRunAndIdentificationCarriesTheReply) {
     StartBoard();
-    queue_.AddCommand(Record(CMD_SET_DEVICE_TYPE, DEVICE_RUN));
-    queue_.AddCommand(Record(CMD_BOARD_ID));
+    QueueTogether(Record(CMD_SET_DEVICE_TYPE, DEVICE_RUN),
+                  Record(CMD_BOARD_ID));
     ASSERT_TRUE(WaitForRunEnd(queue_));
     EXPECT_EQ(queue_.GetExitCode(), kWorkerSucceeded);
     const auto all = sink_.Notifications();
@@ -215,8 +230,8 @@ TEST_F(CommandQueueTest, CancelStopsATransferAndIdlesTheDevice) {
     StartBoard({"--pace"});
     std::vector<std::uint8_t> bytes(32768);
     std::vector<CellMark> marks(32768);
-    queue_.AddCommand(MemoryRecord(CMD_READ, 71, MemoryType::Data, bytes, marks, 0, 32768));
-    queue_.AddCommand(Record(CMD_CHECK_CONNECTION));
+    QueueTogether(MemoryRecord(CMD_READ, 71, MemoryType::Data, bytes, marks, 0, 32768),
+                  Record(CMD_CHECK_CONNECTION));
     ASSERT_TRUE(sink_.WaitFor(NTF_PROGRESS));
     cancel_ = 1;
     ASSERT_TRUE(WaitForRunEnd(queue_));
@@ -232,8 +247,8 @@ TEST_F(CommandQueueTest, TerminateStopsTheWorkerAndEmptiesTheQueue) {
     StartBoard({"--pace"});
     std::vector<std::uint8_t> bytes(32768);
     std::vector<CellMark> marks(32768);
-    queue_.AddCommand(MemoryRecord(CMD_READ, 71, MemoryType::Data, bytes, marks, 0, 32768));
-    queue_.AddCommand(Record(CMD_CHECK_CONNECTION));
+    QueueTogether(MemoryRecord(CMD_READ, 71, MemoryType::Data, bytes, marks, 0, 32768),
+                  Record(CMD_CHECK_CONNECTION));
     ASSERT_TRUE(sink_.WaitFor(NTF_PROGRESS));
     queue_.Terminate();
     EXPECT_FALSE(queue_.IsRunning());
