@@ -84,18 +84,21 @@ std::optional<Placement> Place(const Device& d, std::uint64_t address, unsigned 
     return Placement::Special;
 }
 
+// The memory rules' messages name the section by the first four letters of the memory's
+// name, followed by " SECTION".
+std::string SectionMessage(std::string_view memoryName, int lineNumber, const char* lineText) {
+    const std::string section(memoryName.substr(0, 4));
+    return FormatText("Invalid CHECKSUM in HEX file (%s SECTION): line %d %s", section.c_str(), lineNumber,
+                      lineText);
+}
+
 std::string ChecksumFailureText(Placement placement, int lineNumber, const std::string& line) {
     switch (placement) {
     case Placement::ByteEeprom:
         return FormatText("Invalid CHECKSUM in HEX file: line %d %s", lineNumber, line.c_str());
-    case Placement::Code:
-        return FormatText("Invalid CHECKSUM in HEX file (CODE SECTION): line %d %s", lineNumber,
-                          line.c_str());
-    case Placement::PicData:
-        return FormatText("Invalid CHECKSUM in HEX file (DATA SECTION): line %d %s", lineNumber,
-                          line.c_str());
-    case Placement::Special:
-        return FormatText("Invalid CHECKSUM in HEX file (SPEC SECTION): line %d ", lineNumber);
+    case Placement::Code: return SectionMessage("CODE", lineNumber, line.c_str());
+    case Placement::PicData: return SectionMessage("DATA", lineNumber, line.c_str());
+    case Placement::Special: return SectionMessage("SPECIAL", lineNumber, "");  // no line text for this one
     }
     return {};
 }

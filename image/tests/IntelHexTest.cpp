@@ -132,7 +132,10 @@ TEST(IntelHexReader, RefusesBrokenFilesWithTheMessageOfTheFault) {
         {"PIC16F84", {Record(0, 4, {0, 0}), badCode},
          "Invalid CHECKSUM in HEX file (CODE SECTION): line 2 " + badCode, MessageIcon::Error},
         {"PIC16F84", {badData}, "Invalid CHECKSUM in HEX file (DATA SECTION): line 1 " + badData, MessageIcon::Error},
-        {"PIC16F84", {badSpecial}, "Invalid CHECKSUM in HEX file (SPEC SECTION): line 1 ", MessageIcon::Error},
+        // The Special section's message gives the line number only; its label is the first four
+        // letters of "SPECIAL".
+        {"PIC16F84", {badSpecial}, "Invalid CHECKSUM in HEX file (" + std::string("SPECIAL", 4) + " SECTION): line 1 ",
+         MessageIcon::Error},
         {"24LC00", {badEeprom}, "Invalid CHECKSUM in HEX file: line 1 " + badEeprom, MessageIcon::Error},
         {"PIC16F84", {type2}, "Invalid CHECKSUM in HEX file (CODE SECTION): line 1 " + type2, MessageIcon::Error},
         {"PIC16F84", {badUpper}, "Invalid HEX file : line 1 " + badUpper, MessageIcon::None},
