@@ -2,9 +2,7 @@
 
 #include "catalogue/DeviceChecksum.h"
 
-#include "FakeBoardQueue.h"
-#include "FakeOperationsUi.h"
-#include "tests/support/RecordingSink.h"
+#include "MainFrameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +13,7 @@ namespace {
 
 using Queued = std::vector<std::pair<std::uint32_t, std::uint8_t>>;  // code, memory type
 
-class MainFrameOperationsTest : public ::testing::Test {
+class MainFrameOperationsTest : public testing::MainFrameFixture {
 protected:
     void Select(const char* device) {
         options_.chipName = device;
@@ -32,21 +30,11 @@ protected:
         for (const auto& cmd : queue_.records) queued.emplace_back(cmd->code, cmd->memoryType);
         return queued;
     }
-    std::vector<LogLine> LogLines() const { return {log_.Lines().begin(), log_.Lines().end()}; }
     // The frame's notifications, handed back to it as the window's thread would.
     void DeliverNotifications() {
         for (const Notification& n : frame_.Notifications()) operations_.OnWorkerNotify(n);
         frame_.Clear();
     }
-
-    testing::FakeBoardQueue queue_;
-    CancelFlag cancel_{0};
-    testing::RecordingSink frame_;
-    COptions options_;
-    testing::FakeOperationsUi ui_;
-    BoardContext context_{queue_, cancel_, frame_, ui_, options_};
-    CMessageLog log_;
-    CMainFrameOperations operations_{context_, ui_, log_};
 };
 
 MemoryChoice Choose(bool code, bool data, bool special) {

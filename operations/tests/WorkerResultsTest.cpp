@@ -1,29 +1,17 @@
 #include "operations/MainFrameOperations.h"
 
-#include "FakeBoardQueue.h"
-#include "FakeOperationsUi.h"
-#include "tests/support/RecordingSink.h"
+#include "MainFrameFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace korvane {
 namespace {
 
-class WorkerResultsTest : public ::testing::Test {
+class WorkerResultsTest : public testing::MainFrameFixture {
 protected:
     void Notify(std::initializer_list<Notification> notifications) {
         for (const auto& n : notifications) operations_.OnWorkerNotify(n);
     }
-    std::vector<LogLine> LogLines() const { return {log_.Lines().begin(), log_.Lines().end()}; }
-
-    testing::FakeBoardQueue queue_;
-    CancelFlag cancel_{0};
-    testing::RecordingSink frame_;
-    COptions options_;
-    testing::FakeOperationsUi ui_;
-    BoardContext context_{queue_, cancel_, frame_, ui_, options_};
-    CMessageLog log_;
-    CMainFrameOperations operations_{context_, ui_, log_};
 };
 
 TEST_F(WorkerResultsTest, WriteShowsProgressAndFinishesWithDone) {
