@@ -21,7 +21,9 @@ CMainFrameOperations::CMainFrameOperations(BoardContext& context, OperationsUi& 
       ui_(ui),
       log_(log),
       builders_(context, ui, wait),
-      results_(state_, log, ui, context.cancel, builders_) {}
+      results_(state_, log, ui, context.cancel, builders_) {
+    builders_.SetDeviceBar([&ui] { return ui.DeviceBarDevice(); });
+}
 
 bool CMainFrameOperations::IsCommandEnabled(CommandId id) const {
     const bool hasDocument = ui_.ActiveDocument() != nullptr;

@@ -28,11 +28,15 @@ std::uint32_t MemorySize(std::string_view device, std::uint8_t memoryType) {
 
 }  // namespace
 
+std::string COperations::DeviceBarDevice() const {
+    return deviceBar_ ? deviceBar_() : context_.options.chipName;
+}
+
 std::unique_ptr<COMMAND> COperations::NewRecord(std::uint32_t code, std::uint8_t memoryType,
                                                 std::string_view device) const {
     auto cmd = std::make_unique<COMMAND>();
     cmd->code = code;
-    cmd->programmingMode = GetChipProgrammingMode(device.empty() ? std::string_view(context_.options.chipName) : device);
+    cmd->programmingMode = GetChipProgrammingMode(device.empty() ? DeviceBarDevice() : std::string(device));
     cmd->memoryType = memoryType;
     cmd->hwnd = &context_.frame;
     cmd->cancel = &context_.cancel;
@@ -45,7 +49,7 @@ void COperations::QueueErase(std::uint8_t memoryType, std::string_view deviceNam
 
 void COperations::QueueBlankCheck(std::uint8_t memoryType) {
     auto cmd = NewRecord(CMD_BLANK_CHECK, memoryType, {});
-    cmd->address = MemorySize(context_.options.chipName, memoryType);
+    cmd->address = MemorySize(DeviceBarDevice(), memoryType);
     context_.queue.AddCommand(std::move(cmd));
 }
 

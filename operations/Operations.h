@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace korvane {
@@ -24,13 +26,18 @@ public:
     COperations(BoardContext& context, MemoryChooser& chooser, WorkerWait wait = {})
         : context_(context), chooser_(chooser), wait_(wait) {}
 
+    // Where the frame's records take their device when none is named: the device bar. Without
+    // one (command-line runs) it is the saved "ChipName".
+    void SetDeviceBar(std::function<std::string()> deviceBarDevice) { deviceBar_ = std::move(deviceBarDevice); }
+    std::string DeviceBarDevice() const;
+
     // The document of the active child window, if any.
     void SetActiveDocument(CHexDoc* doc) { activeDocument_ = doc; }
     CHexDoc* ActiveDocument() const { return activeDocument_; }
 
-    // One erase record; an empty device name means the selected device.
+    // One erase record; an empty device name means the device bar's device.
     void QueueErase(std::uint8_t memoryType, std::string_view deviceName);
-    // One blank-check record for the selected device, over that memory's whole size.
+    // One blank-check record for the device bar's device, over that memory's whole size.
     void QueueBlankCheck(std::uint8_t memoryType);
 
     void SetSilent() override { silent_ = true; }
@@ -47,6 +54,7 @@ private:
     BoardContext& context_;
     MemoryChooser& chooser_;
     WorkerWait wait_;
+    std::function<std::string()> deviceBar_;
     CHexDoc* activeDocument_ = nullptr;
     bool silent_ = false;
 };

@@ -121,6 +121,22 @@ TEST_F(MainFrameOperationsTest, EraseQueuesTheChosenMemoriesInOrder) {
     EXPECT_TRUE(ui_.memoryRequests[0].dataEnabled);
 }
 
+// The device bar decides the device of erase and blank-check records, even when the saved
+// "ChipName" is empty or names another device.
+TEST_F(MainFrameOperationsTest, EraseAndBlankCheckTakeTheDeviceBarsDevice) {
+    options_.chipName.clear();
+    ui_.deviceBar = "PIC16F84";
+    ui_.choice = Choose(true, true, false);
+    operations_.OnErase();
+    operations_.MacroErase();
+    options_.chipName = "24LC256";
+    operations_.OnBlankCheck();
+    operations_.MacroBlankCheck();
+    ASSERT_EQ(queue_.records.size(), 10U);
+    for (const auto& cmd : queue_.records) EXPECT_EQ(cmd->programmingMode, 6) << cmd->code;
+    EXPECT_EQ(queue_.records[5]->address, 2048U);  // the PIC16F84's Code memory, not the 24LC256's
+}
+
 TEST_F(MainFrameOperationsTest, EraseOfADeviceThatCannotBeErasedPostsNotification29) {
     Select("PIC16C54");
     operations_.OnErase();
