@@ -1,0 +1,145 @@
+#include "operations/DeviceBarModel.h"
+
+#include "catalogue/DeviceTable.h"
+#include "link/ComPort.h"
+
+#include <algorithm>
+#include <cctype>
+#include <tuple>
+
+namespace korvane {
+namespace {
+
+constexpr const char* kAllManufacturers = "[All]";
+constexpr const char* kNoDevice = "None";
+constexpr const char* kFirmwareManufacturer = "Microchip";
+constexpr const char* kFirmwareDevice = "PIC16F876";
+constexpr int kListedComPorts = 8;
+
+// Punctuation, then digits, then letters; letters without regard to case.
+std::tuple<int, int> SortKey(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    if (std::isalpha(u)) return {2, std::tolower(u)};
+    if (std::isdigit(u)) return {1, u};
+    return {0, u};
+}
+
+void InsertSorted(std::vector<std::string>& entries, std::string entry) {
+    const auto at = std::upper_bound(entries.begin(), entries.end(), entry,
+                                     [](const std::string& a, const std::string& b) { return SortedListLess(a, b); });
+    entries.insert(at, std::move(entry));
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    if (prefix.size() > text.size()) return false;
+    return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+}  // namespace
+
+bool SortedListLess(std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return SortKey(x) < SortKey(y); });
+}
+
+std::string ChoiceList::CurrentText() const {
+    return current >= 0 && static_cast<std::size_t>(current) < entries.size() ? entries[static_cast<std::size_t>(current)]
+                                                                              : std::string();
+}
+
+int ChoiceList::IndexOf(std::string_view text) const {
+    const auto it = std::find(entries.begin(), entries.end(), text);
+    return it == entries.end() ? -1 : static_cast<int>(it - entries.begin());
+}
+
+void CDeviceBarModel::FillDevices() {
+    devices_ = {};
+    for (const CHIPINFO& row : ChipRows()) InsertSorted(devices_.entries, row.name);
+}
+
+void CDeviceBarModel::FillManufacturers() {
+    manufacturers_ = {};
+    InsertSorted(manufacturers_.entries, kAllManufacturers);
+    for (const char* maker : Manufacturers()) InsertSorted(manufacturers_.entries, maker);
+}
+
+void CDeviceBarModel::FillPorts(const std::vector<std::string>& systemDevices) {
+    ports_ = {};
+    for (int index = 0; index < kListedComPorts; ++index)
+        if (Utils::IsPortAvailable(index)) ports_.entries.push_back("COM" + std::to_string(index + 1));
+    std::vector<std::string> devices;
+    for (const std::string& device : systemDevices) InsertSorted(devices, device);
+    ports_.entries.insert(ports_.entries.end(), devices.begin(), devices.end());
+}
+
+void CDeviceBarModel::SelectFromSettings(bool upgradeOverride, bool upgradeAllowed) {
+    SelectPort(options_.commPort);
+    if (upgradeOverride && upgradeAllowed) {
+        options_.manufact = kFirmwareManufacturer;
+        options_.chipName = kFirmwareDevice;
+    }
+    SelectManufacturer(options_.manufact);
+    SelectDevice(options_.chipName);
+}
+
+// A device path found on the system is as good as a COM name: the settings may hold either.
+void CDeviceBarModel::SelectPort(std::string_view name) {
+    const int index = ports_.IndexOf(name);
+    if (index < 0 || !(Utils::IsPortAvailable(name) || name.starts_with('/'))) {
+        prompter_.ShowMessage("Port can not be opened.", MessageIcon::Error);
+        ports_.current = -1;
+        return;
+    }
+    ports_.current = index;
+}
+
+void CDeviceBarModel::SelectManufacturer(std::string_view name) {
+    const int index = manufacturers_.IndexOf(name.empty() ? std::string_view(kAllManufacturers) : name);
+    if (index >= 0) manufacturers_.current = index;
+    RefillDevices();
+}
+
+void CDeviceBarModel::SelectDevice(std::string_view name) {
+    if (!IsChipKnown(name)) return;
+    if (const int index = devices_.IndexOf(name); index >= 0) devices_.current = index;
+}
+
+void CDeviceBarModel::PickPort(int index) {
+    ports_.current = index;
+    options_.commPort = ports_.CurrentText();
+}
+
+void CDeviceBarModel::PickManufacturer(int index) {
+    manufacturers_.current = index;
+    RefillDevices();
+}
+
+bool CDeviceBarModel::PickDevice(int index) {
+    devices_.current = index;
+    const std::string device = devices_.CurrentText();
+    const bool changed = device != options_.chipName;
+    options_.chipName = device;
+    return changed;
+}
+
+void CDeviceBarModel::RefillDevices() {
+    devices_ = {};
+    const std::string maker = manufacturers_.CurrentText();
+    for (const CHIPINFO& row : ChipRows())
+        if (maker == kAllManufacturers || maker == row.manufacturer) InsertSorted(devices_.entries, row.name);
+    if (devices_.entries.empty()) devices_.entries.emplace_back(kNoDevice);
+
+    const auto found = std::find_if(devices_.entries.begin(), devices_.entries.end(),
+                                    [&](const std::string& entry) { return StartsWithIgnoringCase(entry, options_.chipName); });
+    if (found != devices_.entries.end()) {
+        devices_.current = static_cast<int>(found - devices_.entries.begin());
+    } else {
+        devices_.current = 0;
+        options_.chipName = devices_.entries.front();
+    }
+    options_.manufact = maker;
+}
+
+}  // namespace korvane

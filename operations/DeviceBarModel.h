@@ -1,0 +1,64 @@
+#pragma once
+
+#include "automation/Options.h"
+#include "image/Prompter.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+// One drop-down list of the device bar: its entries in the order shown and the current one.
+struct ChoiceList {
+    std::vector<std::string> entries;
+    int current = -1;  // none selected
+
+    std::string CurrentText() const;
+    int IndexOf(std::string_view text) const;
+};
+
+// Entries of the sorted lists compare as a sorted Windows list does: letter case is ignored and
+// punctuation comes before digits, digits before letters ("[All]" first, "24LC01" before "AT24C01").
+bool SortedListLess(std::string_view a, std::string_view b);
+
+// The device bar without the window: the port, manufacturer and device lists, their rules, and
+// the settings they keep ("CommPort", "Manufact", "ChipName").
+class CDeviceBarModel {
+public:
+    CDeviceBarModel(COptions& options, Prompter& prompter) : options_(options), prompter_(prompter) {}
+
+    // Start-up, in this order: devices, manufacturers, ports, then SelectFromSettings.
+    void FillDevices();
+    void FillManufacturers();
+    // COM1..COM8, then the serial devices found on the system, in that order.
+    void FillPorts(const std::vector<std::string>& systemDevices);
+    // Port, manufacturer and device from the settings; with the override and the firmware
+    // upgrade allowed, the bar shows the firmware chip whatever was saved.
+    void SelectFromSettings(bool upgradeOverride, bool upgradeAllowed);
+
+    // "Port can not be opened." for a name that is not in the list: the list then has no selection.
+    void SelectPort(std::string_view name);
+    void SelectManufacturer(std::string_view name);  // empty: "[All]"; then the devices are refilled
+    void SelectDevice(std::string_view name);         // names outside the table change nothing
+    std::string GetSelectedDevice() const { return devices_.CurrentText(); }
+
+    // The user's picks. PickDevice returns true when the device changed, so that the open image
+    // is laid out again for it.
+    void PickPort(int index);
+    void PickManufacturer(int index);
+    bool PickDevice(int index);
+
+    const ChoiceList& Ports() const { return ports_; }
+    const ChoiceList& ManufacturerList() const { return manufacturers_; }
+    const ChoiceList& Devices() const { return devices_; }
+
+private:
+    void RefillDevices();
+
+    COptions& options_;
+    Prompter& prompter_;
+    ChoiceList ports_, manufacturers_, devices_;
+};
+
+}  // namespace korvane

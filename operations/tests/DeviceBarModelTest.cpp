@@ -1,0 +1,133 @@
+#include "operations/DeviceBarModel.h"
+
+#include "catalogue/DeviceTable.h"
+#include "tests/support/FakePrompter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace korvane {
+namespace {
+
+class DeviceBarModelTest : public ::testing::Test {
+protected:
+    // The start-up sequence of the window.
+    void StartUp(bool upgradeAllowed = false, std::vector<std::string> systemDevices = {}) {
+        bar_.FillDevices();
+        bar_.FillManufacturers();
+        bar_.FillPorts(systemDevices);
+        bar_.SelectFromSettings(true, upgradeAllowed);
+    }
+    void PickManufacturer(const char* name) { bar_.PickManufacturer(bar_.ManufacturerList().IndexOf(name)); }
+
+    COptions options_;
+    FakePrompter prompter_;
+    CDeviceBarModel bar_{options_, prompter_};
+};
+
+TEST(SortedListLessTest, IgnoresCaseAndPutsPunctuationThenDigitsBeforeLetters) {
+    EXPECT_TRUE(SortedListLess("[All]", "Atmel"));
+    EXPECT_TRUE(SortedListLess("24LC01", "AT24C01"));
+    EXPECT_TRUE(SortedListLess("atmel", "Microchip"));
+    EXPECT_TRUE(SortedListLess("PIC16C54", "pic16f84"));
+    EXPECT_FALSE(SortedListLess("PIC16F84", "pic16f84"));
+    EXPECT_TRUE(SortedListLess("PIC16F84", "PIC16F84A"));
+}
+
+TEST_F(DeviceBarModelTest, EmptyManufacturerShowsAllAndEveryDeviceSorted) {
+    StartUp();
+    EXPECT_EQ(bar_.ManufacturerList().CurrentText(), "[All]");
+    EXPECT_EQ(bar_.ManufacturerList().entries.front(), "[All]");
+    EXPECT_EQ(bar_.ManufacturerList().entries.size(), 12U);
+    EXPECT_EQ(bar_.Devices().entries.size(), GetChipCount());
+    EXPECT_TRUE(std::is_sorted(bar_.Devices().entries.begin(), bar_.Devices().entries.end(),
+                               [](const std::string& a, const std::string& b) { return SortedListLess(a, b); }));
+    EXPECT_EQ(options_.manufact, "[All]");
+}
+
+TEST_F(DeviceBarModelTest, RamtronListsOnlyItsTwelveDevicesAndTheFirstIsChosen) {
+    options_.chipName = "PIC16F84";
+    StartUp();
+    PickManufacturer("Ramtron");
+    const auto& devices = bar_.Devices().entries;
+    ASSERT_EQ(devices.size(), 12U);
+    std::vector<std::string> ramtron;
+    for (const CHIPINFO& row : ChipRows())
+        if (std::string(row.manufacturer) == "Ramtron") ramtron.emplace_back(row.name);
+    std::sort(ramtron.begin(), ramtron.end(), [](const std::string& a, const std::string& b) { return SortedListLess(a, b); });
+    EXPECT_EQ(devices, ramtron);
+    // The saved device is not Ramtron's: the first device replaces it, in the settings too.
+    EXPECT_EQ(bar_.Devices().current, 0);
+    EXPECT_EQ(options_.chipName, devices.front());
+    EXPECT_EQ(options_.manufact, "Ramtron");
+}
+
+// The refill's prefix search may land on an earlier entry; the saved name is kept, and at
+// start-up SelectDevice then picks the exact entry.
+TEST_F(DeviceBarModelTest, PrefixOfAnEarlierEntryIsSelectedWithoutRewritingTheSavedName) {
+    options_.manufact = "Microchip";
+    options_.chipName = "pic16f87";
+    StartUp();
+    EXPECT_EQ(bar_.GetSelectedDevice(), "PIC16F873");  // the first entry that begins so, in any case
+    EXPECT_EQ(options_.chipName, "pic16f87");
+
+    options_.chipName = "PIC16F877";
+    PickManufacturer("Microchip");
+    EXPECT_EQ(bar_.GetSelectedDevice(), "PIC16F877");
+    bar_.SelectDevice("PIC16F876");
+    EXPECT_EQ(bar_.GetSelectedDevice(), "PIC16F876");
+    EXPECT_EQ(options_.chipName, "PIC16F877");  // only the user's pick writes the setting
+}
+
+TEST_F(DeviceBarModelTest, UpgradeOverrideShowsTheFirmwareChipWhateverWasSaved) {
+    options_.manufact = "Atmel";
+    options_.chipName = "AT24C01";
+    StartUp(/*upgradeAllowed=*/true);
+    EXPECT_EQ(bar_.ManufacturerList().CurrentText(), "Microchip");
+    EXPECT_EQ(bar_.GetSelectedDevice(), "PIC16F876");
+    EXPECT_EQ(options_.chipName, "PIC16F876");
+
+    options_.manufact = "Atmel";
+    options_.chipName = "AT24C01";
+    StartUp(/*upgradeAllowed=*/false);
+    EXPECT_EQ(bar_.GetSelectedDevice(), "AT24C01");
+}
+
+TEST_F(DeviceBarModelTest, PortsAreComOneToEightThenTheSystemDevices) {
+    options_.commPort = "/dev/ttyUSB0";
+    StartUp(false, {"/dev/ttyUSB0", "/dev/ttyACM0"});
+    EXPECT_EQ(bar_.Ports().entries,
+              (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8",
+                                        "/dev/ttyACM0", "/dev/ttyUSB0"}));
+    EXPECT_EQ(bar_.Ports().CurrentText(), "/dev/ttyUSB0");
+    EXPECT_TRUE(prompter_.messages.empty());
+
+    bar_.PickPort(2);
+    EXPECT_EQ(options_.commPort, "COM3");
+}
+
+TEST_F(DeviceBarModelTest, AnUnlistedSavedPortSaysItCannotBeOpenedAndKeepsTheSetting) {
+    for (const char* saved : {"COM12", "com1", "/dev/ttyUSB9"}) {
+        options_.commPort = saved;
+        prompter_.messages.clear();
+        StartUp();
+        EXPECT_EQ(bar_.Ports().current, -1) << saved;
+        ASSERT_EQ(prompter_.messages.size(), 1U) << saved;
+        EXPECT_EQ(prompter_.messages[0].first, "Port can not be opened.");
+        EXPECT_EQ(options_.commPort, saved);
+    }
+}
+
+TEST_F(DeviceBarModelTest, PickingADeviceSavesItAndSaysWhetherItChanged) {
+    options_.chipName = "PIC16F84";
+    StartUp();
+    EXPECT_FALSE(bar_.PickDevice(bar_.Devices().IndexOf("PIC16F84")));
+    EXPECT_TRUE(bar_.PickDevice(bar_.Devices().IndexOf("24LC256")));
+    EXPECT_EQ(options_.chipName, "24LC256");
+    bar_.SelectDevice("NO-SUCH-CHIP");
+    EXPECT_EQ(bar_.GetSelectedDevice(), "24LC256");
+}
+
+}  // namespace
+}  // namespace korvane
