@@ -20,6 +20,16 @@ namespace {
 const QString kSettingsSection = QStringLiteral("Settings");
 const QString kPortsSection = QStringLiteral("Ports");
 const QString kDefaultMacroPath = QStringLiteral("DefMacro/Path");
+const QString kPlacement = QStringLiteral("Settings/Placement");
+const QString kBarState = QStringLiteral("Settings/Bar State");
+const QString kRecentFiles = QStringLiteral("Recent File List");
+constexpr int kRecentFileSlots = 8;
+
+std::string Bytes(const QVariant& value) {
+    const QByteArray bytes = value.toByteArray();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+QByteArray ToByteArray(const std::string& bytes) { return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
 std::filesystem::path HomeFolder() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
@@ -130,6 +140,39 @@ bool CSettingsStore::Save(const COptions& options, std::string& error) const {
         settings.setValue(QStringLiteral("FilterIndex"), options.filterIndex);
         settings.setValue(QStringLiteral("GotoAddress"), options.gotoAddress);
         settings.setValue(QStringLiteral("Manufact"), QString::fromStdString(options.manufact));
+        settings.endGroup();
+    }, error);
+}
+
+WindowLayout CSettingsStore::LoadWindowLayout() const {
+    const QSettings settings(ToQString(file_), QSettings::IniFormat);
+    return {Bytes(settings.value(kPlacement)), Bytes(settings.value(kBarState))};
+}
+
+bool CSettingsStore::SaveWindowLayout(const WindowLayout& layout, std::string& error) const {
+    return Write([&layout](QSettings& settings) {
+        settings.setValue(kPlacement, ToByteArray(layout.placement));
+        settings.setValue(kBarState, ToByteArray(layout.barState));
+    }, error);
+}
+
+std::vector<std::string> CSettingsStore::LoadRecentFiles() const {
+    QSettings settings(ToQString(file_), QSettings::IniFormat);
+    settings.beginGroup(kRecentFiles);
+    std::vector<std::string> files;
+    for (int slot = 1; slot <= kRecentFileSlots; ++slot) {
+        const std::string file = AsString(settings.value(QStringLiteral("File%1").arg(slot)));
+        if (!file.empty()) files.push_back(file);
+    }
+    return files;
+}
+
+bool CSettingsStore::SaveRecentFiles(const std::vector<std::string>& files, std::string& error) const {
+    return Write([&files](QSettings& settings) {
+        settings.remove(kRecentFiles);
+        settings.beginGroup(kRecentFiles);
+        for (std::size_t slot = 0; slot < files.size() && slot < kRecentFileSlots; ++slot)
+            settings.setValue(QStringLiteral("File%1").arg(slot + 1), QString::fromStdString(files[slot]));
         settings.endGroup();
     }, error);
 }

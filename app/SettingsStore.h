@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QSettings;
 
@@ -13,6 +14,13 @@ namespace korvane {
 // The per-user settings file: "$XDG_CONFIG_HOME/Tovak/Korvane.conf", or under "$HOME/.config"
 // when XDG_CONFIG_HOME is unset or empty.
 std::filesystem::path DefaultSettingsPath();
+
+// The main window's layout as Qt saves it: "Placement" (its geometry) and "Bar State" (its
+// toolbars and docking bars), opaque bytes.
+struct WindowLayout {
+    std::string placement;
+    std::string barState;
+};
 
 // Loads and saves COptions in an INI file ("Settings" and "Ports" sections). Only the eight
 // values of "Settings" are ever written: everything else in the file is left as it is.
@@ -32,6 +40,13 @@ public:
 
     // Writes "DefMacro" "Path", the macro the Run Default Macro File command runs.
     bool SaveDefaultMacroPath(const std::string& path, std::string& error) const;
+
+    WindowLayout LoadWindowLayout() const;
+    bool SaveWindowLayout(const WindowLayout& layout, std::string& error) const;
+
+    // The File menu's recent files, newest first ("Recent File List", "File1".."File8").
+    std::vector<std::string> LoadRecentFiles() const;
+    bool SaveRecentFiles(const std::vector<std::string>& files, std::string& error) const;
 
 private:
     bool Write(const std::function<void(QSettings&)>& write, std::string& error) const;

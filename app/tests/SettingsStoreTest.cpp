@@ -137,6 +137,22 @@ TEST_F(SettingsStoreTest, TheDefaultMacroPathIsItsOwnValue) {
     EXPECT_NE(TempFolder::Read(File()).find("[DefMacro]\nPath=/home/me/production.txt\n"), std::string::npos);
 }
 
+TEST_F(SettingsStoreTest, WindowLayoutAndRecentFilesKeepTheirBytesAndOrder) {
+    CSettingsStore store;
+    std::string error;
+    const std::string geometry("\x01\xd9\xd0\xcb\x00\x03[x]=y\n\0", 12);  // any bytes, a zero too
+    ASSERT_TRUE(store.SaveWindowLayout({geometry, "bars"}, error)) << error;
+    const std::vector<std::string> files{"/a/one.hex", "/b/two words.bin", "/c/3.hex"};
+    ASSERT_TRUE(store.SaveRecentFiles(files, error)) << error;
+    ASSERT_TRUE(store.Save(store.Load(), error)) << error;  // the eight values leave them alone
+
+    EXPECT_EQ(store.LoadWindowLayout().placement, geometry);
+    EXPECT_EQ(store.LoadWindowLayout().barState, "bars");
+    EXPECT_EQ(store.LoadRecentFiles(), files);
+    ASSERT_TRUE(store.SaveRecentFiles({"/only.hex"}, error)) << error;
+    EXPECT_EQ(store.LoadRecentFiles(), std::vector<std::string>{"/only.hex"});  // older slots are gone
+}
+
 TEST_F(SettingsStoreTest, PortsMapNamesToDevicePaths) {
     WriteFile("[Ports]\nCOM3=/dev/ttyUSB0\nCOM12=/dev/pts/7\n");
     const COptions options = CSettingsStore().Load();

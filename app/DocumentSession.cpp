@@ -1,0 +1,64 @@
+#include "app/DocumentSession.h"
+
+#include "image/DocumentFile.h"
+#include "link/ComPort.h"
+
+#include <system_error>
+
+namespace korvane {
+namespace {
+
+std::filesystem::path Absolute(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal();
+}
+
+}  // namespace
+
+std::string CDocumentSession::Name() const { return path_.empty() ? title_ : path_.string(); }
+
+std::string CDocumentSession::ShortName() const { return path_.empty() ? title_ : path_.filename().string(); }
+
+CHexDoc& CDocumentSession::New(const std::string& device) {
+    Close();
+    document_ = std::make_unique<CHexDoc>();
+    document_->NewImage(device);
+    title_ = "Hex File" + std::to_string(++untitledCount_);
+    return *document_;
+}
+
+FileResult CDocumentSession::Open(const std::filesystem::path& path, const std::string& device) {
+    Close();
+    const std::filesystem::path absolute = Absolute(path);
+    options_.lastDir = Utils::GetFolder(absolute.string());
+    auto document = std::make_unique<CHexDoc>();
+    FileResult result = LoadDocument(*document, absolute, device, prompter_);
+    if (!result.IsOk()) return result;
+    document_ = std::move(document);
+    path_ = absolute;
+    title_ = path_.filename().string();
+    return result;
+}
+
+FileResult CDocumentSession::Save(const std::filesystem::path& path, const std::string& device) {
+    if (!document_) return FileResult::Refused();
+    std::error_code error;
+    if (!path_.empty() && std::filesystem::exists(path, error) &&
+        !prompter_.AskYesNo("Do you want to overwrite existing file?", MessageIcon::Question))
+        return FileResult::Refused();
+    FileResult result = SaveDocument(*document_, path, device, prompter_);
+    if (result.IsOk()) {
+        path_ = Absolute(path);
+        title_ = path_.filename().string();
+    }
+    return result;
+}
+
+void CDocumentSession::Close() {
+    document_.reset();
+    path_.clear();
+    title_.clear();
+}
+
+}  // namespace korvane
