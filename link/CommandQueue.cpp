@@ -36,12 +36,12 @@ std::size_t CCommandQueue::AddCommand(std::unique_ptr<COMMAND> command) {
     if (workerActive_) return commands_.size();
     try {
         std::thread previous = std::move(worker_);
-        liveWorkers_.fetch_add(1);
+        ++liveWorkers_;
         worker_ = std::thread(&CCommandQueue::WorkerProc, this, std::move(previous));
         workerActive_ = true;
     } catch (const std::system_error&) {
         // No worker will come for these records: drop them rather than strand them.
-        liveWorkers_.fetch_sub(1);
+        --liveWorkers_;
         PostNotification(appended, NTF_CANNOT_EXECUTE);
         commands_.clear();
     }
@@ -53,7 +53,20 @@ std::size_t CCommandQueue::GetCount() const {
     return commands_.size();
 }
 
-bool CCommandQueue::IsRunning() const { return liveWorkers_.load() > 0; }
+bool CCommandQueue::IsRunning() const {
+    std::lock_guard lock(mutex_);
+    return liveWorkers_ > 0;
+}
+
+bool CCommandQueue::WaitForRunEnd(std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return runEnded_.wait_for(lock, limit, [this] { return liveWorkers_ == 0; });
+}
+
+void CCommandQueue::SetRunEndedListener(std::function<void()> listener) {
+    std::lock_guard lock(listenerMutex_);
+    runEndedListener_ = std::move(listener);
+}
 
 std::uint32_t CCommandQueue::GetExitCode() const { return IsRunning() ? kWorkerStillActive : exitCode_.load(); }
 
@@ -115,7 +128,13 @@ void CCommandQueue::WorkerProc(std::thread previous) {
         }
     }  // the port closes before the worker counts as ended
     exitCode_ = result;
-    liveWorkers_.fetch_sub(1);
+    {
+        std::lock_guard lock(mutex_);
+        --liveWorkers_;
+    }
+    runEnded_.notify_all();
+    std::lock_guard lock(listenerMutex_);
+    if (runEndedListener_) runEndedListener_();
 }
 
 std::uint32_t CCommandQueue::RunQueue(CComPort& port) {

@@ -4,6 +4,8 @@
 #include "link/ComPort.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -33,6 +35,8 @@ public:
     // Takes ownership; returns the number of queued records.
     virtual std::size_t AddCommand(std::unique_ptr<COMMAND> command) = 0;
     virtual bool IsRunning() const = 0;
+    // Waits until no run is active, at most for the given time; true when none is.
+    virtual bool WaitForRunEnd(std::chrono::milliseconds limit) const = 0;
     virtual std::uint32_t GetExitCode() const = 0;
     virtual void Terminate() = 0;
 };
@@ -51,6 +55,7 @@ public:
     std::size_t AddCommand(std::unique_ptr<COMMAND> command) override;
     std::size_t GetCount() const;
     bool IsRunning() const override;
+    bool WaitForRunEnd(std::chrono::milliseconds limit) const override;
     // 0 when every record of the last run succeeded, 11 otherwise, 111 after Terminate,
     // 259 while a run is active.
     std::uint32_t GetExitCode() const override;
@@ -59,6 +64,11 @@ public:
     void Terminate() override;
     // The operating system's words for the last port failure of a run, for the log.
     std::string LastPortError() const;
+    // Called on the worker thread each time a run ends: after the run's last notification was
+    // posted and the port closed, when IsRunning() is already false (unless a new run started).
+    // It runs under its own lock, so replacing the listener waits for a call in progress; it must
+    // not set the listener, call Terminate or destroy the queue.
+    void SetRunEndedListener(std::function<void()> listener);
 
 private:
     enum class Step { Next, Stop };
@@ -74,13 +84,20 @@ private:
 
     std::function<PortTarget()> portTarget_;
 
-    mutable std::mutex mutex_;  // guards commands_, workerActive_, worker_ and lastPortError_
+    // Guards commands_, workerActive_, worker_, lastPortError_ and liveWorkers_; runEnded_
+    // waits on it for liveWorkers_ to reach zero.
+    mutable std::mutex mutex_;
+    mutable std::condition_variable runEnded_;
     std::deque<std::unique_ptr<COMMAND>> commands_;
     bool workerActive_ = false;  // a worker is taking records from the queue
     std::thread worker_;         // the latest worker; each joins its predecessor first
     std::string lastPortError_;
+    int liveWorkers_ = 0;        // workers started and not yet ended
 
-    std::atomic<int> liveWorkers_{0};
+    // Guards runEndedListener_ alone, so the listener is never called under mutex_.
+    mutable std::mutex listenerMutex_;
+    std::function<void()> runEndedListener_;
+
     std::atomic<std::uint32_t> exitCode_{kWorkerSucceeded};
     std::atomic<bool> stop_{false};
 };

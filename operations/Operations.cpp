@@ -3,8 +3,6 @@
 #include "catalogue/DeviceTable.h"
 #include "operations/ImageCommands.h"
 
-#include <thread>
-
 namespace korvane {
 namespace {
 
@@ -81,8 +79,9 @@ bool COperations::SilentTransfer(std::uint32_t command, std::string_view device,
 }
 
 bool COperations::WaitForWorker() {
-    for (int look = 0; look < wait_.looks && context_.queue.IsRunning(); ++look)
-        std::this_thread::sleep_for(wait_.interval);
+    // Each look ends as soon as the worker does; the looks only bound the whole wait.
+    for (int look = 0; look < wait_.looks; ++look)
+        if (context_.queue.WaitForRunEnd(wait_.interval)) break;
     if (context_.queue.IsRunning()) {
         context_.queue.Terminate();
         return false;

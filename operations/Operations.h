@@ -13,7 +13,8 @@
 
 namespace korvane {
 
-// How long the silent operations wait for the worker: this many looks, one interval apart.
+// How long the silent operations wait for the worker: at most this many looks of one interval
+// each; a look ends early when the worker ends.
 struct WorkerWait {
     int looks = 30;
     std::chrono::milliseconds interval{1000};

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <numeric>
 
 namespace korvane {
@@ -21,10 +23,7 @@ using testing::RecordingSink;
 using testing::TempFolder;
 using namespace std::chrono_literals;
 
-bool WaitForRunEnd(const CCommandQueue& queue) {
-    for (int i = 0; i < 6000 && queue.IsRunning(); ++i) std::this_thread::sleep_for(10ms);
-    return !queue.IsRunning();
-}
+bool WaitForRunEnd(const CCommandQueue& queue) { return queue.WaitForRunEnd(60s); }
 
 class CommandQueueTest : public ::testing::Test {
 protected:
@@ -271,6 +270,47 @@ TEST_F(CommandQueueTest, RecordsAppendedWhileRunsEndAreNeverStrandedNorRunTwice)
     EXPECT_EQ(std::count(codes.begin(), codes.end(), NTF_PORT_FAILED), 0);  // runs never overlapped on the port
     EXPECT_EQ(queue_.GetCount(), 0U);
     EXPECT_EQ(queue_.GetExitCode(), kWorkerSucceeded);
+}
+
+TEST_F(CommandQueueTest, RunEndedListenerHearsEachRunAfterItsLastNotification) {
+    StartBoard();
+    struct Seen {
+        bool running;
+        std::uint32_t lastCode;
+        std::uint32_t exitCode;
+        std::thread::id thread;
+    };
+    std::mutex mutex;
+    std::condition_variable heard;
+    std::vector<Seen> seen;
+    queue_.SetRunEndedListener([&] {
+        const Seen now{queue_.IsRunning(), sink_.Codes().back(), queue_.GetExitCode(), std::this_thread::get_id()};
+        {
+            const std::lock_guard lock(mutex);
+            seen.push_back(now);
+        }
+        heard.notify_all();
+    });
+    auto heardRuns = [&](std::size_t runs) {
+        std::unique_lock lock(mutex);
+        return heard.wait_for(lock, 60s, [&] { return seen.size() >= runs; });
+    };
+
+    queue_.AddCommand(Record(CMD_CHECK_CONNECTION));
+    ASSERT_TRUE(heardRuns(1));
+    portName_ = (folder_ / "no-such-tty").string();  // read by the next run's worker only
+    queue_.AddCommand(Record(CMD_CHECK_CONNECTION));
+    ASSERT_TRUE(heardRuns(2));
+
+    const std::lock_guard lock(mutex);
+    ASSERT_EQ(seen.size(), 2U);
+    EXPECT_FALSE(seen[0].running);
+    EXPECT_EQ(seen[0].lastCode, NTF_CONNECTION_OK);
+    EXPECT_EQ(seen[0].exitCode, kWorkerSucceeded);
+    EXPECT_FALSE(seen[1].running);
+    EXPECT_EQ(seen[1].lastCode, NTF_PORT_FAILED);
+    EXPECT_EQ(seen[1].exitCode, kWorkerFailed);
+    for (const Seen& run : seen) EXPECT_NE(run.thread, std::this_thread::get_id());
 }
 
 }  // namespace

@@ -77,17 +77,28 @@ public:
         arrived_.notify_one();
     }
 
-    // What has arrived, waiting up to the given time for the first one.
+    // Wakes the waiting Take: the worker's last notification is in.
+    void RunEnded() {
+        {
+            const std::lock_guard lock(mutex_);
+            runEnded_ = true;
+        }
+        arrived_.notify_one();
+    }
+
+    // What has arrived, waiting up to the given time for the first one or a run's end.
     std::deque<Notification> Take(std::chrono::milliseconds wait) {
         std::unique_lock lock(mutex_);
-        arrived_.wait_for(lock, wait, [this] { return !pending_.empty(); });
+        arrived_.wait_for(lock, wait, [this] { return !pending_.empty() || runEnded_; });
+        runEnded_ = false;
         return std::exchange(pending_, {});
     }
 
 private:
-    std::mutex mutex_;
+    std::mutex mutex_;  // guards pending_ and runEnded_
     std::condition_variable arrived_;
     std::deque<Notification> pending_;
+    bool runEnded_ = false;
 };
 
 // Ctrl+C belongs to the thread that waits for the worker: a worker started meanwhile keeps it
@@ -160,6 +171,7 @@ public:
         return queue_.AddCommand(std::move(command));
     }
     bool IsRunning() const override { return queue_.IsRunning(); }
+    bool WaitForRunEnd(std::chrono::milliseconds limit) const override { return queue_.WaitForRunEnd(limit); }
     std::uint32_t GetExitCode() const override { return queue_.GetExitCode(); }
     void Terminate() override { queue_.Terminate(); }
 
@@ -579,6 +591,7 @@ int BoardRun::Run() {
         CancelFlag cancel{0};
         const PortTarget target{devicePath_, DefaultPortPath};
         CCommandQueue queue([target] { return target; });  // stops its worker before the sink goes
+        queue.SetRunEndedListener([&sink] { sink.RunEnded(); });
         {
             const InterruptsBlocked blocked;
             if (request_.command == BoardCommand::Macro) report_.emplace(QueueMacro(queue, cancel, sink));

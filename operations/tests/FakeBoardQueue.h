@@ -7,17 +7,18 @@
 
 namespace korvane::testing {
 
-// Keeps what is queued instead of running it. The "run" lasts for a set number of looks.
+// Keeps what is queued instead of running it. The "run" outlasts a set number of whole waits.
 class FakeBoardQueue final : public BoardQueue {
 public:
     std::size_t AddCommand(std::unique_ptr<COMMAND> command) override {
         records.push_back(std::move(command));
         return records.size();
     }
-    bool IsRunning() const override {
-        if (looksWhileRunning == 0) return false;
+    bool IsRunning() const override { return looksWhileRunning > 0; }
+    bool WaitForRunEnd(std::chrono::milliseconds) const override {
+        if (looksWhileRunning == 0) return true;
         --looksWhileRunning;
-        return true;
+        return false;
     }
     std::uint32_t GetExitCode() const override { return exitCode; }
     void Terminate() override {

@@ -2,6 +2,7 @@
 
 #include "FakeBoardQueue.h"
 #include "tests/support/FakePrompter.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,52 @@ TEST_F(OperationsTest, SilentOperationEndsAWorkerStillBusyAfterThirtyLooks) {
     queue_.looksWhileRunning = 30;  // done exactly at the last look
     EXPECT_TRUE(operations_.SilentWrite("PIC16F84", true, true, true));
     EXPECT_FALSE(queue_.terminated);
+}
+
+// Passes everything to the real queue, counting each look at a run that was still going.
+class LookCountingQueue final : public BoardQueue {
+public:
+    explicit LookCountingQueue(BoardQueue& queue) : queue_(queue) {}
+    std::size_t AddCommand(std::unique_ptr<COMMAND> command) override { return queue_.AddCommand(std::move(command)); }
+    bool IsRunning() const override {
+        const bool running = queue_.IsRunning();
+        if (running) ++looksAtARunningWorker;
+        return running;
+    }
+    bool WaitForRunEnd(std::chrono::milliseconds limit) const override {
+        const bool ended = queue_.WaitForRunEnd(limit);
+        if (!ended) ++looksAtARunningWorker;
+        return ended;
+    }
+    std::uint32_t GetExitCode() const override { return queue_.GetExitCode(); }
+    void Terminate() override { queue_.Terminate(); }
+
+    mutable int looksAtARunningWorker = 0;
+
+private:
+    BoardQueue& queue_;
+};
+
+TEST(SilentWaitTest, AMissingPortEndsTheRunWithoutWaitingOutALook) {
+    testing::TempFolder folder;
+    const std::string missing = (folder / "no-such-tty").string();
+    CCommandQueue realQueue([missing] { return PortTarget{missing, DefaultPortPath}; });
+    LookCountingQueue queue(realQueue);
+    CancelFlag cancel{0};
+    NullSink frame;
+    FakePrompter prompter;
+    COptions options;
+    BoardContext context{queue, cancel, frame, prompter, options};
+    NoChooser chooser;
+    COperations operations(context, chooser);  // the real limit: 30 looks of a second
+
+    CHexDoc doc;
+    doc.NewImage("PIC16F84");
+    operations.SetActiveDocument(&doc);
+    EXPECT_FALSE(operations.SilentWrite("PIC16F84", true, true, true));
+    EXPECT_EQ(realQueue.GetExitCode(), kWorkerFailed);
+    // The wait ended with the worker: no look found it still running and waited on.
+    EXPECT_EQ(queue.looksAtARunningWorker, 0);
 }
 
 }  // namespace
