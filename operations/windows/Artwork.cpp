@@ -425,8 +425,8 @@ void Socket(QPainter& p) {
     const auto label = [&p](qreal x, int row, const char* text, Qt::Alignment align) {
         p.drawText(QRectF(x, PinY(row) - 7, 24, 14), static_cast<int>(align | Qt::AlignVCenter), QString::fromLatin1(text));
     };
-    label(8, 0, "1", Qt::AlignRight);
-    label(8, kSocketRows - 1, "12", Qt::AlignRight);
+    label(2, 0, "1", Qt::AlignRight);
+    label(2, kSocketRows - 1, "12", Qt::AlignRight);
     label(kSocketPictureWidth - 32, 0, "24", Qt::AlignLeft);
     label(kSocketPictureWidth - 32, kSocketRows - 1, "13", Qt::AlignLeft);
 }
