@@ -1,0 +1,73 @@
+#include "operations/windows/MessageBar.h"
+
+#include "operations/MessageLog.h"
+#include "operations/windows/Artwork.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMenu>
+
+namespace korvane {
+
+namespace {
+
+QListWidgetItem* NewItem(const LogLine& line) {
+    return new QListWidgetItem(LevelIcon(line.level), QString::fromLocal8Bit(line.text.c_str()));
+}
+
+}  // namespace
+
+CMessageBar::CMessageBar(CMessageLog& log, QWidget* parent)
+    : QDockWidget(tr("Messages"), parent), log_(log), list_(new QListWidget(this)) {
+    setObjectName(QStringLiteral("MessageBar"));
+    setAllowedAreas(Qt::AllDockWidgetAreas);
+    list_->setAccessibleName(tr("Messages"));
+    list_->setIconSize({13, 13});
+    list_->setUniformItemSizes(true);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    setWidget(list_);
+
+    for (const LogLine& line : log_.Lines()) list_->addItem(NewItem(line));
+    list_->scrollToBottom();
+    log_.SetListener([this](const LogLine* added) { LineAdded(added); });
+    connect(list_, &QWidget::customContextMenuRequested, this, &CMessageBar::showContextMenu);
+}
+
+CMessageBar::~CMessageBar() { log_.SetListener({}); }
+
+// The log has already dropped its oldest lines; the list drops as many before it shows the new one.
+void CMessageBar::LineAdded(const LogLine* line) {
+    if (!line) {
+        list_->clear();
+        return;
+    }
+    while (list_->count() > 0 && static_cast<std::size_t>(list_->count()) >= log_.Lines().size())
+        delete list_->takeItem(0);
+    list_->addItem(NewItem(*line));
+    list_->scrollToBottom();
+    if (line->level == MsgFailure) QApplication::beep();
+}
+
+void CMessageBar::copySelection() {
+    QStringList lines;
+    const bool all = list_->selectedItems().isEmpty();
+    for (int row = 0; row < list_->count(); ++row) {
+        const QListWidgetItem* item = list_->item(row);
+        if (all || item->isSelected()) lines << item->text();
+    }
+    QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+}
+
+void CMessageBar::clearLog() { log_.AddMessage({}, MsgClear); }
+
+void CMessageBar::showContextMenu(const QPoint& pos) {
+    QMenu menu(this);
+    menu.addAction(tr("Copy"), this, &CMessageBar::copySelection);
+    menu.addAction(tr("Clear"), this, &CMessageBar::clearLog);
+    menu.exec(list_->viewport()->mapToGlobal(pos));
+}
+
+}  // namespace korvane

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "operations/LogLine.h"
+
+#include <QDockWidget>
+
+class QListWidget;
+class QPoint;
+
+namespace korvane {
+
+class CMessageLog;
+
+// The docking bar that shows the message log, one line per message with its level's icon.
+// It follows the log through the log's listener, so the list always holds the log's lines.
+class CMessageBar : public QDockWidget {
+    Q_OBJECT
+public:
+    CMessageBar(CMessageLog& log, QWidget* parent);
+    ~CMessageBar() override;
+
+    QSize sizeHint() const override { return {400, 120}; }
+    QListWidget* List() const { return list_; }
+
+public slots:
+    void copySelection();  // the selected lines, or every line when none is selected
+    void clearLog();
+
+private:
+    void LineAdded(const LogLine* line);
+    void showContextMenu(const QPoint& pos);
+
+    CMessageLog& log_;
+    QListWidget* list_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,81 @@
+#include "operations/windows/ProgressDlg.h"
+
+#include "operations/ProgressModel.h"
+#include "operations/windows/Artwork.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
+
+namespace korvane {
+
+namespace {
+
+QLabel* Line(const QString& name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setAccessibleName(name);
+    label->setMinimumWidth(300);
+    return label;
+}
+
+int BarValue(std::uint32_t value) {
+    return static_cast<int>(std::min<std::uint32_t>(value, std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+CProgressDlg::CProgressDlg(QWidget* parent)
+    : QDialog(parent),
+      title_(Line(tr("Title"), this)),
+      count_(Line(tr("Cells transfered"), this)),
+      bar_(new QProgressBar(this)),
+      stop_(new QPushButton(tr("STOP"), this)),
+      hide_(new QPushButton(tr("Hide"), this)),
+      status_(Line(tr("Status"), this)) {
+    setWindowTitle(tr("Progress"));
+    setWindowIcon(ProgramIcon());
+    setModal(false);
+    bar_->setAccessibleName(tr("Progress"));
+    bar_->setTextVisible(false);
+    stop_->setAccessibleName(stop_->text());
+    hide_->setAccessibleName(hide_->text());
+    stop_->setAutoDefault(false);
+    hide_->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(stop_);
+    buttons->addWidget(hide_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(title_);
+    layout->addWidget(count_);
+    layout->addWidget(bar_);
+    layout->addLayout(buttons);
+    layout->addWidget(status_);
+
+    connect(stop_, &QPushButton::clicked, this, &CProgressDlg::stopRequested);
+    connect(hide_, &QPushButton::clicked, this, &CProgressDlg::reject);
+}
+
+void CProgressDlg::Show(const ProgressModel& model) {
+    title_->setText(QString::fromStdString(model.TitleLine()));
+    count_->setText(QString::fromStdString(model.CountLine()));
+    status_->setText(QString::fromStdString(model.StatusLine()));
+    // A range of 0..0 would make the bar a busy indicator; an empty transfer shows an empty bar.
+    bar_->setRange(0, std::max(1, BarValue(model.total)));
+    bar_->setValue(std::min(BarValue(model.done), bar_->maximum()));
+    hide_->setEnabled(model.hideEnabled);
+    setVisible(model.shown);
+}
+
+void CProgressDlg::reject() {
+    hide();
+    emit hideRequested();
+}
+
+}  // namespace korvane
