@@ -6,11 +6,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace korvane {
 
 class CHexDoc;
 class CHexView;
+class Prompter;
 struct COptions;
 
 // The Edit menu's command ids, as the main window's actions carry them.
@@ -52,13 +54,16 @@ public:
     MemoryType ActiveMemory() const;
     CHexView* ViewOf(MemoryType type) const;
 
+    // Where the views' and dialogs' messages go; message boxes unless replaced (tests).
+    void SetPrompter(Prompter& prompter) { prompter_ = &prompter; }
+
 signals:
     void modifiedChanged(bool modified);  // the document's modified state may have changed
 
 private:
+    static std::size_t Slot(MemoryType type);
     void RemoveTabs();
     void AddTab(MemoryType type, const QString& label, bool wordMode);
-    void OnViewEdited();
     void RunFill();
     void RunCopyLocations();
     void RunGoToAddress();
@@ -66,6 +71,8 @@ private:
     CHexDoc& doc_;
     COptions& options_;
     std::array<CHexView*, 3> views_{};  // Code, Data, Special; owned by the tab widget
+    std::unique_ptr<Prompter> messageBoxes_;
+    Prompter* prompter_;
     bool readOnly_ = false;
 };
 
