@@ -1,0 +1,357 @@
+#include "editor/HexView.h"
+
+#include "editor/HexViewAccessible.h"
+
+#include <QAccessible>
+#include <QActionGroup>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace korvane {
+namespace {
+
+using Key = HexViewModel::Key;
+
+Key KeyOf(int qtKey) {
+    switch (qtKey) {
+    case Qt::Key_Left: return Key::Left;
+    case Qt::Key_Right: return Key::Right;
+    case Qt::Key_Up: return Key::Up;
+    case Qt::Key_Down: return Key::Down;
+    case Qt::Key_PageUp: return Key::PageUp;
+    case Qt::Key_PageDown: return Key::PageDown;
+    case Qt::Key_Home: return Key::Home;
+    case Qt::Key_End: return Key::End;
+    case Qt::Key_Delete: return Key::Delete;
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+        return Key::Modifier;
+    default:
+        return Key::Other;
+    }
+}
+
+// The character a key types, or -1. Ctrl chords are commands, not typing.
+int CharacterOf(const QKeyEvent& event) {
+    if (event.key() == Qt::Key_Backspace) return '\b';
+    if (event.key() == Qt::Key_Tab) return '\t';
+    if (event.modifiers() & Qt::ControlModifier) return -1;
+    const QString text = event.text();
+    if (text.size() != 1 || text.at(0).unicode() > 0xFF) return -1;
+    return text.at(0).unicode();
+}
+
+}  // namespace
+
+CHexView::CHexView(const QString& label, QWidget* parent)
+    : QAbstractScrollArea(parent), label_(label), font_(QStringLiteral("Courier New"), 10) {
+    InstallHexViewAccessibility();
+    setAccessibleName(label);
+    font_.setStyleHint(QFont::TypeWriter);
+    font_.setFixedPitch(true);
+    viewport()->setFont(font_);
+    const QFontMetrics metrics(font_);
+    model_.SetMetrics(metrics.horizontalAdvance(QLatin1Char('0')), metrics.height());
+    ascent_ = metrics.ascent();
+
+    setFocusPolicy(Qt::StrongFocus);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // A page of the horizontal bar moves one column, like a line.
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
+        QScrollBar* bar = horizontalScrollBar();
+        if (action == QAbstractSlider::SliderPageStepAdd) bar->setSliderPosition(bar->value() + 1);
+        if (action == QAbstractSlider::SliderPageStepSub) bar->setSliderPosition(bar->value() - 1);
+    });
+
+    menu_ = new QMenu(this);
+    auto* modes = new QActionGroup(menu_);
+    wordAction_ = menu_->addAction(tr("WORD Mode"));
+    byteAction_ = menu_->addAction(tr("BYTE Mode"));
+    for (QAction* action : {wordAction_, byteAction_}) {
+        action->setCheckable(true);
+        modes->addAction(action);
+    }
+    byteAction_->setChecked(true);
+    removeMarksAction_ = menu_->addAction(tr("Remove marks"));
+    connect(wordAction_, &QAction::triggered, this, [this] { SetWordModeFromMenu(true); });
+    connect(byteAction_, &QAction::triggered, this, [this] { SetWordModeFromMenu(false); });
+    connect(removeMarksAction_, &QAction::triggered, this, &CHexView::RemoveMarks);
+}
+
+void CHexView::AttachMemory(std::uint8_t* bytes, CellMark* marks, std::uint32_t size) {
+    model_.Attach(bytes, marks, size);
+    SyncScrollBars();
+    viewport()->update();
+}
+
+void CHexView::SetWordMode(bool wordMode) {
+    model_.SetWordMode(wordMode);
+    (wordMode ? wordAction_ : byteAction_)->setChecked(true);
+    SyncScrollBars();
+    viewport()->update();
+}
+
+void CHexView::SetWordModeFromMenu(bool wordMode) {
+    SetWordMode(wordMode);
+    AfterCaretMove();
+}
+
+void CHexView::SetReadOnly(bool readOnly) {
+    model_.SetReadOnly(readOnly);
+    removeMarksAction_->setEnabled(!readOnly);
+}
+
+void CHexView::FillRange(std::int64_t first, std::int64_t last, std::uint16_t value, bool byteFlag,
+                         Prompter& prompter) {
+    Apply(model_.FillRange(first, last, value, byteFlag, prompter));
+}
+
+void CHexView::FillAll(std::uint16_t value, bool byteFlag, Prompter& prompter) {
+    Apply(model_.FillAll(value, byteFlag, prompter));
+}
+
+void CHexView::FillSelection(std::uint16_t value, bool byteFlag, Prompter& prompter) {
+    Apply(model_.FillSelection(value, byteFlag, prompter));
+}
+
+void CHexView::CopyLocations(std::int64_t fromStart, std::int64_t fromEnd, std::int64_t toStart,
+                             std::int64_t toEnd) {
+    Apply(model_.CopyLocations(fromStart, fromEnd, toStart, toEnd));
+}
+
+void CHexView::GoToAddress(std::int64_t cell) {
+    model_.GoToAddress(cell);
+    Apply(HexViewModel::Outcome::Nothing);
+}
+
+void CHexView::RemoveMarks() { Apply(model_.RemoveMarks()); }
+
+void CHexView::Apply(HexViewModel::Outcome outcome) {
+    if (outcome == HexViewModel::Outcome::Refused) QApplication::beep();
+    SyncScrollBars();
+    viewport()->update();
+    AfterCaretMove();
+    if (outcome == HexViewModel::Outcome::Edited) emit edited();
+}
+
+// Tells assistive technology where the caret is and what it is on.
+void CHexView::AfterCaretMove() {
+    if (!QAccessible::isActive()) return;
+    QAccessibleValueChangeEvent event(this, AccessibleValue());
+    QAccessible::updateAccessibility(&event);
+}
+
+QString CHexView::AccessibleValue() const {
+    if (model_.Size() <= 0) return label_;
+    return label_ + QLatin1Char(' ') + QString::fromStdString(model_.CaretDescription());
+}
+
+void CHexView::SyncScrollBars() {
+    syncingScrollBars_ = true;
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setRange(0, static_cast<int>(std::max<std::int64_t>(model_.RowCount() - 1, 0)));
+    vertical->setPageStep(std::max(model_.RowsThatFit(), 1));
+    vertical->setSingleStep(1);
+    vertical->setValue(static_cast<int>(model_.FirstRow()));
+    QScrollBar* horizontal = horizontalScrollBar();
+    horizontal->setRange(0, model_.Layout().RowWidth() - 1);
+    horizontal->setPageStep(std::max(model_.ColumnsThatFit(), 1));
+    horizontal->setSingleStep(1);
+    horizontal->setValue(model_.FirstColumn());
+    syncingScrollBars_ = false;
+}
+
+void CHexView::scrollContentsBy(int, int) {
+    if (syncingScrollBars_) return;
+    model_.ScrollToRow(verticalScrollBar()->value());
+    model_.ScrollToColumn(horizontalScrollBar()->value());
+    viewport()->update();
+}
+
+void CHexView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    model_.SetViewportSize(viewport()->width(), viewport()->height());
+    SyncScrollBars();
+}
+
+bool CHexView::event(QEvent* event) {
+    // Tab switches between the hex and the character area instead of leaving the view;
+    // Shift+Tab still moves the focus on.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void CHexView::keyPressEvent(QKeyEvent* event) {
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const Key key = KeyOf(event->key());
+    HexViewModel::Outcome outcome = model_.KeyDown(key, shift, ctrl);
+    const int character = key == Key::Other ? CharacterOf(*event) : -1;
+    if (character >= 0) outcome = model_.Character(static_cast<std::uint8_t>(character));
+    Apply(outcome);
+    event->accept();
+}
+
+int CHexView::ContentX(int x) const { return x + model_.FirstColumn() * model_.CharWidth(); }
+
+std::int64_t CHexView::ContentY(int y) const { return y + model_.FirstRow() * model_.LineHeight(); }
+
+void CHexView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+    model_.MouseDown(ContentX(event->position().toPoint().x()), ContentY(event->position().toPoint().y()));
+    Apply(HexViewModel::Outcome::Nothing);
+}
+
+void CHexView::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) return;
+    model_.MouseMove(ContentX(event->position().toPoint().x()), ContentY(event->position().toPoint().y()));
+    viewport()->update();
+}
+
+void CHexView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
+    model_.MouseUp(ContentX(event->position().toPoint().x()), ContentY(event->position().toPoint().y()));
+    Apply(HexViewModel::Outcome::Nothing);
+}
+
+void CHexView::contextMenuEvent(QContextMenuEvent* event) {
+    (model_.WordMode() ? wordAction_ : byteAction_)->setChecked(true);
+    menu_->exec(event->globalPos());
+}
+
+void CHexView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+    AfterCaretMove();
+}
+
+void CHexView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void CHexView::CellMarkChanged(std::uint32_t byteOffset) {
+    if (byteOffset >= model_.Size()) return;
+    const bool queued = pendingFirst_ >= 0;
+    pendingFirst_ = queued ? std::min<std::int64_t>(pendingFirst_, byteOffset) : byteOffset;
+    pendingLast_ = queued ? std::max<std::int64_t>(pendingLast_, byteOffset) : byteOffset;
+    // A verify reports every cell: collect them and repaint once, when the burst is over.
+    if (!queued) QMetaObject::invokeMethod(this, &CHexView::FlushMarkChanges, Qt::QueuedConnection);
+}
+
+void CHexView::FlushMarkChanges() {
+    const std::int64_t first = pendingFirst_;
+    const std::int64_t last = pendingLast_;
+    pendingFirst_ = pendingLast_ = -1;
+    if (first < 0) return;
+    if (first == last) {
+        viewport()->update(CellRect(first, true));
+        viewport()->update(CellRect(first, false));
+        return;
+    }
+    const std::int64_t perRow = model_.Layout().BytesPerRow();
+    const std::int64_t firstRow = std::max(first / perRow, model_.FirstRow());
+    const std::int64_t lastRow = std::min(last / perRow, model_.LastPaintedRow());
+    if (firstRow > lastRow) return;
+    const int lineHeight = model_.LineHeight();
+    viewport()->update(QRect(0, static_cast<int>((firstRow - model_.FirstRow()) * lineHeight), viewport()->width(),
+                             static_cast<int>((lastRow - firstRow + 1) * lineHeight)));
+}
+
+QRect CHexView::CellRect(std::int64_t cell, bool hexArea) const {
+    const HexLayout& layout = model_.Layout();
+    const int inRow = static_cast<int>(cell % layout.BytesPerRow());
+    const int column = hexArea ? layout.HexColumn(inRow) : layout.CharColumn(inRow);
+    const int charWidth = model_.CharWidth();
+    const std::int64_t row = cell / layout.BytesPerRow() - model_.FirstRow();
+    return QRect((column - model_.FirstColumn()) * charWidth, static_cast<int>(row * model_.LineHeight()),
+                 (hexArea ? 2 : 1) * charWidth, model_.LineHeight());
+}
+
+void CHexView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    Paint(painter, event->rect());
+}
+
+void CHexView::Paint(QPainter& painter, const QRect& rect) const {
+    const QPalette& colours = palette();
+    painter.fillRect(rect, colours.color(QPalette::Base));
+    if (model_.Size() <= 0) return;
+    painter.setFont(font_);
+    const int lineHeight = model_.LineHeight();
+    const int charWidth = model_.CharWidth();
+    const std::int64_t top = model_.FirstRow();
+    const std::int64_t firstRow = top + std::max(rect.top(), 0) / lineHeight;
+    const std::int64_t lastRow = std::min(top + rect.bottom() / lineHeight, model_.LastPaintedRow());
+    for (std::int64_t row = firstRow; row <= lastRow; ++row)
+        PaintRow(painter, row, static_cast<int>((row - top) * lineHeight));
+
+    // Blue lines before the hex area and before the characters, half a character early.
+    const int left = -model_.FirstColumn() * charWidth;
+    const int bottom = static_cast<int>((model_.LastPaintedRow() - top + 1) * lineHeight);
+    painter.setPen(Qt::blue);
+    for (int column : {HexLayout::kAddressColumns, model_.Layout().CharAreaColumn()}) {
+        const int x = left + column * charWidth - charWidth / 2;
+        painter.drawLine(x, 0, x, bottom - 1);
+    }
+
+    if (hasFocus()) {
+        const std::int64_t caretRow = model_.CaretCell() / model_.Layout().BytesPerRow();
+        const QRect caret((model_.CaretColumn() - model_.FirstColumn()) * charWidth,
+                          static_cast<int>((caretRow - top) * lineHeight), charWidth, lineHeight);
+        painter.setCompositionMode(QPainter::CompositionMode_Difference);
+        painter.fillRect(caret, Qt::white);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+}
+
+void CHexView::PaintRow(QPainter& painter, std::int64_t row, int y) const {
+    const QPalette& colours = palette();
+    const HexLayout& layout = model_.Layout();
+    const int charWidth = model_.CharWidth();
+    const int left = -model_.FirstColumn() * charWidth;
+    const std::string text = model_.RowText(row);
+    const QString line = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    painter.setPen(colours.color(QPalette::Text));
+    painter.drawText(left, y + ascent_, line);
+
+    // Selected and mismatched cells are painted again over the row in their colours.
+    const int perRow = layout.BytesPerRow();
+    for (int k = 0; k < perRow; ++k) {
+        const std::int64_t cell = row * perRow + k;
+        if (cell >= model_.Size()) break;
+        const bool selected = model_.IsSelected(cell);
+        const bool mismatch = model_.MarkAt(cell) == CellMark::MarkMismatch;
+        if (!selected && !mismatch) continue;
+        const QColor foreground = mismatch ? QColor(255, 0, 0) : colours.color(QPalette::HighlightedText);
+        for (const int column : {layout.HexColumn(k), layout.CharColumn(k)}) {
+            const int width = column == layout.CharColumn(k) ? 1 : 2;
+            const QRect box(left + column * charWidth, y, width * charWidth, model_.LineHeight());
+            if (selected) painter.fillRect(box, colours.color(QPalette::Highlight));
+            painter.setPen(foreground);
+            painter.drawText(box.left(), y + ascent_,
+                             line.mid(column, width));
+        }
+    }
+}
+
+}  // namespace korvane

@@ -1,0 +1,60 @@
+#include "editor/MemoryTabs.h"
+
+#include "image/HexDoc.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane {
+
+void PrintTo(const MemoryTab& tab, std::ostream* out) {
+    *out << tab.label << "/" << static_cast<int>(tab.memory) << (tab.wordMode ? " words" : " bytes");
+}
+
+namespace {
+
+struct TabsCase {
+    const char* name;
+    const char* imageDevice;  // empty: a binary image of 64 bytes
+    const char* selectedDevice;
+    std::vector<MemoryTab> tabs;
+};
+
+class MemoryTabsTest : public ::testing::TestWithParam<TabsCase> {};
+
+TEST_P(MemoryTabsTest, TabsOfTheDocument) {
+    const TabsCase& c = GetParam();
+    CHexDoc doc;
+    if (*c.imageDevice)
+        doc.NewImage(c.imageDevice);
+    else
+        doc.SetBinaryImage(std::vector<std::uint8_t>(64, 0x00));
+    EXPECT_EQ(BuildMemoryTabs(doc, c.selectedDevice), c.tabs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MemoryTabs, MemoryTabsTest,
+    ::testing::Values(
+        TabsCase{"Pic16F84", "PIC16F84", "PIC16F84",
+                 {{MemoryType::Code, "Code", true}, {MemoryType::Data, "Data", false},
+                  {MemoryType::Special, "Special", true}}},
+        TabsCase{"TwelveBitPicHasNoData", "PIC12C508", "PIC12C508",
+                 {{MemoryType::Code, "Code", true}, {MemoryType::Special, "Special", true}}},
+        TabsCase{"Eeprom24", "24LC256", "24LC256", {{MemoryType::Data, "Data", false}}},
+        TabsCase{"Eeprom93x16ShowsCodeAsData", "93C46B", "93C46B", {{MemoryType::Code, "Data", true}}},
+        TabsCase{"BinaryImageWith93x16Selected", "", "93LC56B", {{MemoryType::Data, "Data", true}}},
+        TabsCase{"BinaryImageWithPicSelected", "", "PIC16F84", {{MemoryType::Data, "Data", false}}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(MemoryTabsTest, AddressesOfWordMemoriesAreDoubled) {
+    EXPECT_EQ(FillRangeOffsets(MemoryType::Code, 0, 3).first, 0);
+    EXPECT_EQ(FillRangeOffsets(MemoryType::Special, 0, 3).last, 7);  // whole words
+    EXPECT_EQ(FillRangeOffsets(MemoryType::Data, 2, 3).last, 3);
+    EXPECT_EQ(GoToOffset(MemoryType::Code, 0x100), 0x200);
+    EXPECT_EQ(GoToOffset(MemoryType::Data, 0x100), 0x100);
+    EXPECT_EQ(SelectionAddresses(MemoryType::Code, 10, 13).first, 5);
+    EXPECT_EQ(SelectionAddresses(MemoryType::Code, 10, 13).last, 6);
+    EXPECT_EQ(SelectionAddresses(MemoryType::Data, 10, 13).last, 13);
+}
+
+}  // namespace
+}  // namespace korvane
