@@ -93,6 +93,24 @@ void ConfigEditor::ShowWord(std::uint16_t word) {
     if (interlock.atOpening == InterlockAtOpening::ShownChecked) powerUp->checked = true;
 }
 
+ControlBits ConfigEditor::BitsOf(int id) const {
+    const std::size_t index = IndexOf(id);
+    if (index >= controls_.size()) return {};
+    const BitRow& row = dispatch_->editor->rows[bindings_[index].row];
+    if (controls_[index].kind == ControlKind::CheckBox) {
+        const std::uint16_t mask = RowMask(row);
+        return {mask, row.checkedWhen == CheckedWhen::BitsSet ? mask : std::uint16_t{0}, {mask}};
+    }
+    const std::uint16_t code = bindings_[index].writesCode ? bindings_[index].code : std::uint16_t{0};
+    unsigned mask = 0;
+    unsigned value = 0;
+    for (std::uint16_t field : row.writeFields) {
+        mask |= field;
+        value |= DepositField(code, field);
+    }
+    return {static_cast<std::uint16_t>(mask), static_cast<std::uint16_t>(value), row.writeFields};
+}
+
 ClickResult ConfigEditor::Click(int id) {
     const std::size_t index = IndexOf(id);
     if (index >= controls_.size()) return ClickResult::NoSuchControl;

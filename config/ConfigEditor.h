@@ -2,6 +2,7 @@
 
 #include "config/ConfigTables.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -25,6 +26,14 @@ struct ControlState {
     bool checked;
     bool enabled;
     bool visible;
+};
+
+// The bits a control writes on OK and their value when it is checked. An unchecked check box
+// writes the other value (mask ^ whenChecked); an unchecked radio button writes nothing.
+struct ControlBits {
+    std::uint16_t mask = 0;
+    std::uint16_t whenChecked = 0;
+    std::array<std::uint16_t, 4> fields{};  // the fields that make up the mask; unused slots 0
 };
 
 enum class ClickResult : std::uint8_t {
@@ -54,6 +63,9 @@ public:
 
     std::span<const ControlState> Controls() const { return controls_; }
     const ControlState* Control(int id) const;
+
+    // What a control writes; all zero for an id the editor does not have.
+    ControlBits BitsOf(int id) const;
 
     ClickResult Click(int id);
 
