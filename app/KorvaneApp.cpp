@@ -11,20 +11,18 @@
 #include "operations/Operations.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace korvane {
 namespace {
 
-// The command line was understood but names a start this build cannot do yet. Not 1..4 (the
-// command-line errors) nor one of the silent run's codes: 70 is EX_SOFTWARE from sysexits.h.
-constexpr int kExitNotAvailable = 70;
-
-const char* FormName(const CCommandLine& line) {
-    if (line.IsUpgradeMode()) return "REFLASH start";
-    if (line.IsChecksumMode()) return "FWDIGEST start";
-    return "interactive start";
+// A file manager starts the program with the file to open as its only argument.
+bool IsFileArgument(int argc, const char* const* argv) {
+    std::error_code error;
+    return argc == 2 && std::filesystem::is_regular_file(argv[1], error);
 }
 
 void PrintError(const std::string& text) { std::fprintf(stderr, "korvane: %s\n", text.c_str()); }
@@ -49,6 +47,10 @@ bool CKorvaneApp::InitInstance(int argc, const char* const* argv) {
 
     CCommandLine line;
     const int status = line.Parse(JoinCommandLine(argc, argv));
+    if (status != CmdLineOk && IsFileArgument(argc, argv)) {
+        fileToOpen_ = argv[1];
+        return true;
+    }
     if (status != CmdLineOk) {
         exitCode_ = status;
         PrintError(std::string(DescribeCommandLineStatus(status)));
@@ -58,9 +60,9 @@ bool CKorvaneApp::InitInstance(int argc, const char* const* argv) {
         RunSilent(line);
         return false;
     }
-    PrintError(std::string("the ") + FormName(line) + " is not available in this build yet");
-    exitCode_ = kExitNotAvailable;
-    return false;
+    checksumAllowed_ = line.IsChecksumMode();
+    upgradeAllowed_ = line.IsUpgradeMode() || line.IsChecksumMode();
+    return true;
 }
 
 void CKorvaneApp::RunSilent(const CCommandLine& line) {

@@ -2,14 +2,13 @@
 // (the simulator's state file), its frame log, and the settings file the run leaves behind.
 
 #include "tests/support/BoardSimulatorProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 
 #include "tests/support/HexText.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,8 +19,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace korvane {
 namespace {
@@ -74,39 +71,17 @@ protected:
 
     // Runs korvane with the settings in the test's folder and no display of any kind.
     Outcome Run(const std::vector<std::string>& args) const {
-        std::vector<std::string> argvText = {KORVANE_EXE};
-        argvText.insert(argvText.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : argvText) argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        std::vector<std::string> envText;
-        for (char** v = environ; *v != nullptr; ++v) {
-            const std::string variable = *v;
-            const std::string name = variable.substr(0, variable.find('='));
-            if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM" && name != "XDG_CONFIG_HOME")
-                envText.push_back(variable);
-        }
-        envText.push_back("XDG_CONFIG_HOME=" + (folder_ / "config").string());
-        std::vector<char*> envp;
-        for (std::string& e : envText) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
+        std::vector<std::string> arguments = {KORVANE_EXE};
+        arguments.insert(arguments.end(), args.begin(), args.end());
+        const auto environment = testing::EnvironmentWith({{"DISPLAY", std::nullopt},
+                                                           {"WAYLAND_DISPLAY", std::nullopt},
+                                                           {"QT_QPA_PLATFORM", std::nullopt},
+                                                           {"XDG_CONFIG_HOME", (folder_ / "config").string()}});
         const fs::path outFile = folder_ / "stdout.txt";
         const fs::path errFile = folder_ / "stderr.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         Outcome outcome;
-        pid_t pid = 0;
-        const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (error != 0) {
-            ADD_FAILURE() << "cannot start " << KORVANE_EXE << ": " << std::strerror(error);
-            return outcome;
-        }
+        const pid_t pid = testing::Spawn(arguments, environment, outFile, errFile);
+        if (pid < 0) return outcome;
         int status = 0;
         if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
         outcome.out = TempFolder::Read(outFile);

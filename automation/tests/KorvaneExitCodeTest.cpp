@@ -22,11 +22,16 @@ struct RunResult {
     std::string errorText;
 };
 
-// The program's environment with its settings kept in the test's folder, away from the user's.
+// The program's environment with its settings kept in the test's folder, away from the user's,
+// and no display: an interactive start must say it cannot show its window.
 std::vector<std::string> ChildEnvironment(const korvane::testing::TempFolder& config) {
     std::vector<std::string> variables;
-    for (char** v = environ; *v != nullptr; ++v)
-        if (std::strncmp(*v, "XDG_CONFIG_HOME=", 16) != 0) variables.emplace_back(*v);
+    for (char** v = environ; *v != nullptr; ++v) {
+        const std::string variable = *v;
+        const std::string name = variable.substr(0, variable.find('='));
+        if (name != "XDG_CONFIG_HOME" && name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM")
+            variables.push_back(variable);
+    }
     variables.push_back("XDG_CONFIG_HOME=" + config.Path().string());
     return variables;
 }
@@ -87,11 +92,13 @@ struct ExitCase {
     int exitCode;
 };
 
-// 70 marks a form that was understood but is not built yet; the silent run exists.
+// 69 (EX_UNAVAILABLE): an interactive start without a display to show the window on; a file
+// named alone is opened in the window, so it is an interactive start too.
 const std::vector<ExitCase> kExitCases = {
-    {{}, 70},
-    {{"REFLASH"}, 70},
-    {{"fwdigest"}, 70},
+    {{}, 69},
+    {{"REFLASH"}, 69},
+    {{"fwdigest"}, 69},
+    {{KORVANE_EXE}, 69},
     {{"SILENT", "cmd=write", "port=1", "chip=PIC16F628A", "file=my fw.hex"}, 13},  // no such file
     {{"SILENT", "cmd=READ", "port=1", "chip=PIC16F628A", "file=a.hex"}, 1},
     {{"SILENT", "cmd=W", "port=33", "chip=PIC16F628A", "file=a.hex"}, 2},

@@ -22,6 +22,10 @@ class BoardSimulatorProcess {
 public:
     BoardSimulatorProcess(const std::string& executable, const TempFolder& folder,
                           std::vector<std::string> extraArguments = {})
+        : BoardSimulatorProcess(executable, folder.Path(), std::move(extraArguments)) {}
+
+    BoardSimulatorProcess(const std::string& executable, const std::filesystem::path& folder,
+                          std::vector<std::string> extraArguments = {})
         : logPath_((folder / "board.log").string()) {
         int input[2], output[2];
         if (::pipe(input) != 0 || ::pipe(output) != 0) {

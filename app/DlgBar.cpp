@@ -1,0 +1,97 @@
+#include "app/DlgBar.h"
+
+#include "operations/DeviceBarModel.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace korvane {
+namespace {
+
+QComboBox* AddList(QHBoxLayout* layout, const QString& caption, int minimumChars, QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    auto* list = new QComboBox(parent);
+    list->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
+    list->setMinimumContentsLength(minimumChars);
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    label->setBuddy(list);
+    layout->addWidget(label);
+    layout->addWidget(list);
+    return list;
+}
+
+void Show(QComboBox* list, const ChoiceList& choices) {
+    const QSignalBlocker block(list);
+    list->clear();
+    for (const std::string& entry : choices.entries) list->addItem(QString::fromStdString(entry));
+    list->setCurrentIndex(choices.current);
+}
+
+}  // namespace
+
+CDlgBar::CDlgBar(CDeviceBarModel& model, QWidget* parent) : QDockWidget(tr("Settings"), parent), model_(model) {
+    setObjectName(QStringLiteral("DeviceBar"));
+    auto* content = new QWidget(this);
+    auto* layout = new QHBoxLayout(content);
+    layout->setContentsMargins(6, 2, 6, 2);
+    ports_ = AddList(layout, tr("&Port"), 12, content);
+    manufacturers_ = AddList(layout, tr("&Manufacturer"), 14, content);
+    devices_ = AddList(layout, tr("&Device"), 14, content);
+    layout->addStretch();
+    setWidget(content);
+
+    // Typing part of a name ("16F8") offers every device that contains it.
+    devices_->setEditable(true);
+    devices_->setInsertPolicy(QComboBox::NoInsert);
+    devices_->completer()->setFilterMode(Qt::MatchContains);
+    devices_->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    devices_->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    devices_->lineEdit()->setAccessibleName(tr("Device"));
+
+    connect(ports_, &QComboBox::activated, this, [this](int index) {
+        model_.PickPort(index);
+        emit selectionChanged();
+    });
+    connect(manufacturers_, &QComboBox::activated, this, [this](int index) {
+        model_.PickManufacturer(index);
+        Sync();
+        emit selectionChanged();
+    });
+    connect(devices_, &QComboBox::activated, this, [this](int index) {
+        if (model_.PickDevice(index)) emit deviceChanged(QString::fromStdString(model_.GetSelectedDevice()));
+        emit selectionChanged();
+    });
+    connect(devices_->lineEdit(), &QLineEdit::editingFinished, this, &CDlgBar::PickTypedDevice);
+}
+
+void CDlgBar::Sync() {
+    Show(ports_, model_.Ports());
+    Show(manufacturers_, model_.ManufacturerList());
+    Show(devices_, model_.Devices());
+}
+
+void CDlgBar::SetDeviceChoiceEnabled(bool enabled) {
+    manufacturers_->setEnabled(enabled);
+    devices_->setEnabled(enabled);
+}
+
+// A typed name that is in the list picks that device; anything else puts the current one back.
+void CDlgBar::PickTypedDevice() {
+    const int index = devices_->findText(devices_->currentText(), Qt::MatchFixedString);
+    if (index < 0 || index == model_.Devices().current) {
+        Show(devices_, model_.Devices());
+        return;
+    }
+    {
+        const QSignalBlocker block(devices_);
+        devices_->setCurrentIndex(index);
+    }
+    if (model_.PickDevice(index)) emit deviceChanged(QString::fromStdString(model_.GetSelectedDevice()));
+    emit selectionChanged();
+}
+
+}  // namespace korvane

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDockWidget>
+
+class QComboBox;
+
+namespace korvane {
+
+class CDeviceBarModel;
+
+// The device bar: port, manufacturer and device lists over CDeviceBarModel, which holds their
+// rules and the settings they keep. The device list also finds a device by typing part of
+// its name.
+class CDlgBar final : public QDockWidget {
+    Q_OBJECT
+public:
+    CDlgBar(CDeviceBarModel& model, QWidget* parent);
+
+    // Shows the model's lists and selections.
+    void Sync();
+    // Off while a board run works on the image.
+    void SetDeviceChoiceEnabled(bool enabled);
+
+    QComboBox* PortList() const { return ports_; }
+    QComboBox* ManufacturerList() const { return manufacturers_; }
+    QComboBox* DeviceList() const { return devices_; }
+
+signals:
+    // The user picked another device: the open image is laid out for it.
+    void deviceChanged(const QString& device);
+    // The user picked something in one of the lists.
+    void selectionChanged();
+
+private:
+    void PickTypedDevice();
+
+    CDeviceBarModel& model_;
+    QComboBox* ports_;
+    QComboBox* manufacturers_;
+    QComboBox* devices_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,61 @@
+#include "app/InteractiveStart.h"
+
+#include "app/KorvaneApp.h"
+#include "app/MainFrame.h"
+#include "app/SingleInstance.h"
+#include "operations/windows/Artwork.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace korvane {
+namespace {
+
+// sysexits.h's EX_UNAVAILABLE: the window cannot be shown here.
+constexpr int kExitNoDisplay = 69;
+
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return true;
+    return false;
+}
+
+}  // namespace
+
+int RunMainWindow(CKorvaneApp& app, int& argc, char** argv) {
+    if (!HasDisplay()) {
+        std::fprintf(stderr,
+                     "korvane: no display to show the window on (DISPLAY is not set); "
+                     "without one, use korvane SILENT ... or korvanectl\n");
+        return kExitNoDisplay;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Korvane"));
+    QApplication::setOrganizationName(QStringLiteral("Tovak"));
+    QApplication::setDesktopFileName(QStringLiteral("korvane"));
+    QApplication::setWindowIcon(ProgramIcon());
+
+    const QString file = QString::fromLocal8Bit(app.FileToOpen().c_str());
+    CSingleInstance instance(app.Store().File());
+    if (instance.HandOver(file)) {
+        app.HandedOver();
+        return 0;
+    }
+    instance.Listen();
+
+    CMainFrame frame(app.Options(), app.Store(), app.Cancel());
+    QObject::connect(&instance, &CSingleInstance::activationRequested, &frame, [&frame](const QString& path) {
+        frame.setWindowState((frame.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        frame.show();
+        frame.raise();
+        frame.activateWindow();
+        if (!path.isEmpty()) frame.OpenFile(path);
+    });
+    frame.StartUp(app.UpgradeAllowed(), app.ChecksumAllowed());
+    if (!file.isEmpty()) frame.OpenFile(file);
+    return QApplication::exec();
+}
+
+}  // namespace korvane

@@ -1,0 +1,566 @@
+#include "app/MainFrame.h"
+
+#include "app/ChildWnd.h"
+#include "app/DlgBar.h"
+#include "app/QtNotificationSink.h"
+#include "automation/Macro.h"
+#include "catalogue/DeviceTable.h"
+#include "config/DeviceConfigurationRule.h"
+#include "config/windows/DeviceConfiguration.h"
+#include "editor/FileView.h"
+#include "editor/HexMemDlg.h"
+#include "link/SerialDevices.h"
+#include "operations/windows/AboutDlg.h"
+#include "operations/windows/Artwork.h"
+#include "operations/windows/Diagram.h"
+#include "operations/windows/MacroDlg.h"
+#include "operations/windows/MessageBar.h"
+#include "operations/windows/ProgressDlg.h"
+#include "operations/windows/QtPrompter.h"
+#include "operations/windows/RunModeDlg.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
+#include <chrono>
+
+namespace korvane {
+namespace {
+
+constexpr int kSeparator = 0;
+constexpr auto kCloseWait = std::chrono::milliseconds(3000);
+
+struct ToolBarLayout {
+    const char* title;
+    const char* objectName;
+    int toggleId;
+    const char* toggleText;
+    std::vector<int> buttons;
+};
+
+// The four toolbars in the order they share their row; 0 is a separator.
+const std::vector<ToolBarLayout>& ToolBars() {
+    static const std::vector<ToolBarLayout> bars{
+        {"Main", "MainBar", 59392, "File Operations",
+         {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, kSeparator, ID_RUN_DEFAULT_MACRO, kSeparator, ID_APP_ABOUT}},
+        {"Edit", "EditBar", 32824, "Edit",
+         {kEditFill, kEditCopy, kEditGoToAddress, ID_DEVICE_CONFIGURATION, ID_CALCULATE_CHECKSUM}},
+        {"Special", "SpecialBar", 32825, "System",
+         {ID_BOARD_INFO, ID_CLEAR_MESSAGES, ID_CHECK_CONNECTION, ID_RUN_MODE, ID_SELECT_MODE}},
+        {"Operations", "OperationsBar", 32823, "Operations",
+         {ID_ERASE, ID_BLANK_CHECK, ID_READ_DEVICE, ID_WRITE_DEVICE, ID_VERIFY_DEVICE}},
+    };
+    return bars;
+}
+
+QString Plain(QString text) { return text.remove(QLatin1Char('&')).remove(QStringLiteral("...")); }
+
+std::string ToStd(const QString& text) { return text.toStdString(); }
+
+}  // namespace
+
+CMainFrame::CMainFrame(COptions& options, const CSettingsStore& store, CancelFlag& cancel, Prompter* prompter,
+                       QWidget* parent)
+    : QMainWindow(parent),
+      options_(options),
+      store_(store),
+      cancel_(cancel),
+      ownPrompter_(prompter ? nullptr : std::make_unique<QtPrompter>(this)),
+      prompter_(prompter ? prompter : ownPrompter_.get()),
+      sink_(std::make_unique<QtNotificationSink>()),
+      session_(options, *prompter_),
+      recent_(store.LoadRecentFiles()),
+      deviceBarModel_(options, *prompter_),
+      queue_(std::make_unique<CCommandQueue>([this] {
+          return PortTarget{options_.ResolvePort(options_.commPort), DefaultPortPath};
+      })),
+      context_{*queue_, cancel_, *sink_, *prompter_, options_},
+      operations_(std::make_unique<CMainFrameOperations>(context_, *this, log_)) {
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowIcon(ProgramIcon());
+    setDockOptions(AnimatedDocks | AllowTabbedDocks);
+
+    central_ = new QStackedWidget(this);
+    emptyPage_ = new QLabel(tr("No image is open.\nCreate one with File > New, open a file with File > Open,\n"
+                               "or read the chip with Operations > Read Device."),
+                            central_);
+    emptyPage_->setAlignment(Qt::AlignCenter);
+    emptyPage_->setEnabled(false);
+    central_->addWidget(emptyPage_);
+    setCentralWidget(central_);
+
+    CreateActions();
+    CreateMenus();
+    statusBar()->showMessage(tr("Ready"));
+    CreateToolBars();
+    CreateBars();
+
+    connect(sink_.get(), &QtNotificationSink::notified, this, [this](const Notification& notification) {
+        operations_->OnWorkerNotify(notification);
+    });
+    // The worker says when its run is over; the commands follow at once, without polling.
+    queue_->SetRunEndedListener([this] { QMetaObject::invokeMethod(this, [this] { OnRunEnded(); }, Qt::QueuedConnection); });
+    UpdateTitle();
+}
+
+CMainFrame::~CMainFrame() {
+    queue_->SetRunEndedListener({});
+}
+
+// ---- construction ----
+
+QAction* CMainFrame::AddAction(int id, const QString& text, const QKeySequence& shortcut) {
+    auto* action = new QAction(text, this);
+    action->setShortcut(shortcut);
+    action->setToolTip(Plain(text));
+    action->setStatusTip(Plain(text));
+    action->setIcon(CommandIcon(id));
+    action->setData(id);
+    connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    actions_[id] = action;
+    return action;
+}
+
+void CMainFrame::CreateActions() {
+    AddAction(ID_FILE_NEW, tr("&New"), QKeySequence::New);
+    AddAction(ID_FILE_OPEN, tr("&Open..."), QKeySequence::Open);
+    AddAction(ID_FILE_CLOSE, tr("&Close"));
+    AddAction(ID_FILE_SAVE, tr("&Save"), QKeySequence::Save);
+    AddAction(ID_FILE_SAVE_AS, tr("Save &As..."));
+    AddAction(ID_APP_EXIT, tr("E&xit"), QKeySequence::Quit);
+
+    AddAction(kEditCopy, tr("&Copy"), QKeySequence::Copy);
+    AddAction(kEditFill, tr("Fill"));
+    AddAction(kEditCopyLocations, tr("Copy locations"));
+    AddAction(kEditGoToAddress, tr("Go to address"));
+    AddAction(ID_DEVICE_CONFIGURATION, tr("Device configuration"));
+    AddAction(ID_CALCULATE_CHECKSUM, tr("Calculate Checksum"));
+
+    AddAction(ID_READ_DEVICE, tr("Read Device"));
+    AddAction(ID_WRITE_DEVICE, tr("Write Device"));
+    AddAction(ID_VERIFY_DEVICE, tr("Verify Device"));
+    AddAction(ID_BLANK_CHECK, tr("Blank check"));
+    AddAction(ID_ERASE, tr("Erase"));
+    AddAction(ID_RUN_DEFAULT_MACRO, tr("Run Default Macro File"));
+    AddAction(ID_MACRO_MANAGER, tr("Macro Manager"));
+
+    AddAction(ID_BOARD_INFO, tr("Board Info"));
+    AddAction(ID_CHECK_CONNECTION, tr("Check connection"));
+    AddAction(ID_RUN_MODE, tr("Run Mode"))->setIcon(RunModeIcon(false));
+    AddAction(ID_SELECT_MODE, tr("Select Mode"))->setIcon(SelectModeIcon(false));
+    AddAction(ID_CLEAR_MESSAGES, tr("Clear All Messages"));
+
+    AddAction(ID_HELP, tr("Help"), QKeySequence::HelpContents);
+    AddAction(ID_APP_ABOUT, tr("&About Korvane..."));
+}
+
+void CMainFrame::CreateMenus() {
+    auto add = [this](QMenu* menu, std::initializer_list<int> ids) {
+        for (int id : ids) {
+            if (id == kSeparator) menu->addSeparator();
+            else menu->addAction(actions_.at(id));
+        }
+    };
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    add(file, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, kSeparator});
+    recentMenu_ = file;
+    recentSeparator_ = file->addSeparator();
+    add(file, {ID_APP_EXIT});
+    RebuildRecentMenu();
+
+    add(menuBar()->addMenu(tr("&Edit")), {kEditCopy, kSeparator, kEditFill, kEditCopyLocations, kEditGoToAddress,
+                                          kSeparator, ID_DEVICE_CONFIGURATION, ID_CALCULATE_CHECKSUM});
+    menuBar()->addMenu(tr("&View"));  // filled once the bars exist
+    add(menuBar()->addMenu(tr("&Operations")),
+        {ID_READ_DEVICE, ID_WRITE_DEVICE, ID_VERIFY_DEVICE, ID_BLANK_CHECK, ID_ERASE, kSeparator, ID_RUN_DEFAULT_MACRO});
+    add(menuBar()->addMenu(tr("&Special")),
+        {ID_BOARD_INFO, ID_CHECK_CONNECTION, ID_RUN_MODE, ID_SELECT_MODE, kSeparator, ID_CLEAR_MESSAGES});
+    add(menuBar()->addMenu(tr("&Help")), {ID_HELP, kSeparator, ID_APP_ABOUT});
+}
+
+void CMainFrame::CreateToolBars() {
+    for (const ToolBarLayout& layout : ToolBars()) {
+        QToolBar* bar = addToolBar(tr(layout.title));
+        bar->setObjectName(QString::fromLatin1(layout.objectName));
+        bar->setIconSize(QSize(21, 21));
+        bar->setAccessibleName(tr(layout.title));
+        for (int id : layout.buttons) {
+            if (id == kSeparator) bar->addSeparator();
+            else bar->addAction(actions_.at(id));
+        }
+        QAction* toggle = bar->toggleViewAction();
+        toggle->setText(tr(layout.toggleText));
+        toolBars_[layout.toggleId] = bar;
+    }
+}
+
+void CMainFrame::CreateBars() {
+    deviceBar_ = new CDlgBar(deviceBarModel_, this);
+    addDockWidget(Qt::TopDockWidgetArea, deviceBar_);
+    connect(deviceBar_, &CDlgBar::deviceChanged, this, &CMainFrame::OnDeviceChanged);
+    connect(deviceBar_, &CDlgBar::selectionChanged, this, &CMainFrame::UpdateCommandStates);
+
+    messageBar_ = new CMessageBar(log_, this);
+    addDockWidget(Qt::BottomDockWidgetArea, messageBar_);
+
+    progress_ = new CProgressDlg(this);
+    connect(progress_, &CProgressDlg::stopRequested, this, [this] { operations_->Results().Stop(); });
+    connect(progress_, &CProgressDlg::hideRequested, this, [this] { operations_->Results().Hide(); });
+    runMode_ = new CRunMode(this);
+    connect(runMode_, &CRunMode::exitRequested, this, [this] {
+        operations_->OnRunModeDialogClosed();
+        UpdateCommandStates();
+    });
+
+    QMenu* view = nullptr;
+    for (QAction* menu : menuBar()->actions())
+        if (menu->text() == tr("&View")) view = menu->menu();
+    for (const ToolBarLayout& layout : ToolBars()) view->addAction(toolBars_.at(layout.toggleId)->toggleViewAction());
+    QAction* statusToggle = view->addAction(tr("&Status Bar"));
+    statusToggle->setCheckable(true);
+    statusToggle->setChecked(true);
+    connect(statusToggle, &QAction::toggled, statusBar(), &QWidget::setVisible);
+    QAction* messagesToggle = messageBar_->toggleViewAction();
+    messagesToggle->setText(tr("Messages window"));
+    view->addAction(messagesToggle);
+    QAction* settingsToggle = deviceBar_->toggleViewAction();
+    settingsToggle->setText(tr("Settings window"));
+    view->addAction(settingsToggle);
+    view->addSeparator();
+    view->addAction(actions_.at(ID_MACRO_MANAGER));
+}
+
+void CMainFrame::StartUp(bool upgradeAllowed, bool checksumAllowed) {
+    operations_->State().upgradeAllowed = upgradeAllowed;
+    operations_->State().checksumAllowed = checksumAllowed;
+    deviceBarModel_.FillDevices();
+    deviceBarModel_.FillManufacturers();
+    deviceBarModel_.FillPorts(ListSerialDevices());
+    deviceBarModel_.SelectFromSettings(true, upgradeAllowed);
+    deviceBar_->Sync();
+
+    const WindowLayout layout = store_.LoadWindowLayout();
+    if (!layout.barState.empty())
+        restoreState(QByteArray(layout.barState.data(), static_cast<qsizetype>(layout.barState.size())));
+    if (!layout.placement.empty())
+        restoreGeometry(QByteArray(layout.placement.data(), static_cast<qsizetype>(layout.placement.size())));
+    else
+        resize(1000, 680);
+    UpdateCommandStates();
+    show();
+}
+
+// ---- commands ----
+
+QAction* CMainFrame::Action(int commandId) const {
+    const auto it = actions_.find(commandId);
+    if (it != actions_.end()) return it->second;
+    const auto bar = toolBars_.find(commandId);
+    return bar != toolBars_.end() ? bar->second->toggleViewAction() : nullptr;
+}
+
+void CMainFrame::RunCommand(int commandId) {
+    if (QAction* action = Action(commandId); action && !action->isEnabled()) return;
+    switch (commandId) {
+    case ID_FILE_NEW: FileNew(); break;
+    case ID_FILE_OPEN: FileOpen(); break;
+    case ID_FILE_CLOSE:
+        if (SaveModifiedDocuments()) CloseAllDocuments();
+        break;
+    case ID_FILE_SAVE: FileSave(); break;
+    case ID_FILE_SAVE_AS: FileSaveAs(); break;
+    case ID_APP_EXIT: close(); break;
+    case ID_APP_ABOUT: CAboutDlg(this).exec(); break;
+    case ID_HELP: Help(); break;
+    case kEditFill:
+    case kEditCopy:
+    case kEditGoToAddress:
+    case kEditCopyLocations:
+        if (child_) child_->View()->RunEditCommand(commandId);
+        break;
+    case ID_DEVICE_CONFIGURATION: DeviceConfiguration(); break;
+    case ID_READ_DEVICE: operations_->OnRead(); break;
+    case ID_WRITE_DEVICE: operations_->OnWrite(); break;
+    case ID_VERIFY_DEVICE: operations_->OnVerify(); break;
+    case ID_BLANK_CHECK: operations_->OnBlankCheck(); break;
+    case ID_ERASE: operations_->OnErase(); break;
+    case ID_BOARD_INFO: operations_->OnBoardInfo(); break;
+    case ID_CHECK_CONNECTION: operations_->OnCheckConnection(); break;
+    case ID_RUN_MODE: operations_->OnRunModeToggle(); break;
+    case ID_SELECT_MODE: operations_->OnSelectMode(); break;
+    case ID_CALCULATE_CHECKSUM: operations_->OnChecksum(); break;
+    case ID_CLEAR_MESSAGES: operations_->OnClearMessages(); break;
+    case ID_MACRO_MANAGER: MacroManager(); break;
+    case ID_RUN_DEFAULT_MACRO: operations_->RunDefaultMacroFile(options_.defMacroPath); break;
+    default: break;
+    }
+    UpdateCommandStates();
+}
+
+bool CMainFrame::IsEnabled(int commandId, bool running) const {
+    const bool hasDocument = session_.HasDocument();
+    switch (commandId) {
+    // The worker reads and writes the image during a run: it must not change or go away.
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN: return !running;
+    case ID_FILE_CLOSE:
+    case ID_FILE_SAVE:
+    case ID_FILE_SAVE_AS: return hasDocument && !running;
+    case ID_APP_ABOUT:
+    case ID_APP_EXIT:
+    case ID_HELP: return true;
+    case kEditFill:
+    case kEditCopy:
+    case kEditGoToAddress:
+    case kEditCopyLocations: return child_ && !running && child_->View()->IsEditCommandEnabled(commandId);
+    case ID_DEVICE_CONFIGURATION: return IsDeviceConfigurationEnabled(DeviceBarDevice(), hasDocument, running);
+    default: return operations_->IsCommandEnabled(static_cast<CommandId>(commandId));
+    }
+}
+
+void CMainFrame::UpdateCommandStates() {
+    const bool running = queue_->IsRunning();
+    if (child_) child_->View()->SetReadOnly(running);
+    for (const auto& [id, action] : actions_) action->setEnabled(IsEnabled(id, running));
+    deviceBar_->SetDeviceChoiceEnabled(!running);
+}
+
+void CMainFrame::OnRunEnded() { UpdateCommandStates(); }
+
+void CMainFrame::OnDeviceChanged(const QString& device) {
+    if (CHexDoc* doc = session_.Document()) {
+        doc->ChangeDevice(ToStd(device));
+        child_->View()->RebuildTabs();
+        UpdateTitle();
+    }
+    UpdateCommandStates();
+}
+
+// ---- OperationsUi ----
+
+std::optional<MemoryChoice> CMainFrame::ChooseMemories(const MemoryRequest& request) {
+    return AskDestinationMemory(request, this);
+}
+
+bool CMainFrame::ConfirmPlacement(const SocketPlacement& placement) {
+    return CDiagram(placement, this).exec() == QDialog::Accepted;
+}
+
+bool CMainFrame::SaveModifiedDocuments() {
+    if (!session_.IsModified()) return true;
+    const auto answer = QMessageBox::question(
+        this, tr("Korvane"), tr("Save changes to %1?").arg(QString::fromStdString(session_.Name())),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Cancel) return false;
+    return answer == QMessageBox::No || FileSave();
+}
+
+void CMainFrame::CloseAllDocuments() {
+    if (child_) {
+        central_->removeWidget(child_);
+        delete child_;
+        child_ = nullptr;
+    }
+    session_.Close();
+    UpdateTitle();
+    UpdateCommandStates();
+}
+
+CHexDoc* CMainFrame::NewDocument() {
+    CloseAllDocuments();
+    session_.New(DeviceBarDevice());
+    ShowDocument();
+    return session_.Document();
+}
+
+void CMainFrame::RefreshViews() {
+    if (child_) child_->View()->RefreshViews();
+}
+
+void CMainFrame::ShowProgress(const ProgressModel& progress) { progress_->Show(progress); }
+
+void CMainFrame::ShowRunMode(bool on) {
+    runMode_->setVisible(on);
+    actions_.at(ID_RUN_MODE)->setIcon(RunModeIcon(on));
+    UpdateCommandStates();
+}
+
+void CMainFrame::ShowMode(bool upgrade) {
+    actions_.at(ID_SELECT_MODE)->setIcon(SelectModeIcon(upgrade));
+    UpdateCommandStates();
+}
+
+// ---- documents ----
+
+void CMainFrame::ShowDocument() {
+    CHexDoc* doc = session_.Document();
+    if (!doc) return;
+    child_ = new CChildWnd(*doc, options_, central_);
+    child_->View()->SetPrompter(*prompter_);
+    connect(child_->View(), &CFileView::modifiedChanged, this, &CMainFrame::UpdateTitle);
+    central_->addWidget(child_);
+    central_->setCurrentWidget(child_);
+    child_->View()->setFocus();
+    UpdateTitle();
+    UpdateCommandStates();
+}
+
+void CMainFrame::UpdateTitle() {
+    if (!session_.HasDocument()) {
+        setWindowTitle(tr("Korvane"));
+        setWindowModified(false);
+        return;
+    }
+    setWindowTitle(QString::fromStdString(session_.ShortName()) + QStringLiteral("[*] - ") + tr("Korvane"));
+    setWindowModified(session_.IsModified());
+}
+
+QString CMainFrame::FileDialogFolder() const {
+    const QString folder = QString::fromStdString(options_.lastDir);
+    return !folder.isEmpty() && QDir(folder).exists() ? folder : QDir::currentPath();
+}
+
+void CMainFrame::FileNew() {
+    if (!SaveModifiedDocuments()) return;
+    NewDocument();
+}
+
+void CMainFrame::FileOpen() {
+    if (!SaveModifiedDocuments()) return;
+    QFileDialog dialog(this, tr("Open"), FileDialogFolder());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const QStringList filters{tr("Hex Files (*.hex)"), tr("All Files (*)")};
+    dialog.setNameFilters(filters);
+    if (options_.filterIndex >= 1 && options_.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters.at(options_.filterIndex - 1));
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    // The filter the user leaves selected is kept whether the dialog ends with OK or Cancel.
+    options_.filterIndex = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter()) + 1);
+    if (chosen) OpenFile(dialog.selectedFiles().constFirst());
+}
+
+bool CMainFrame::OpenFile(const QString& path) {
+    if (!SaveModifiedDocuments()) return false;
+    CloseAllDocuments();
+    const bool opened = session_.Open(ToStd(path), DeviceBarDevice()).IsOk();
+    if (opened) ShowDocument();
+    RememberRecent(opened ? session_.Path().string() : ToStd(path), opened);
+    return opened;
+}
+
+bool CMainFrame::FileSave() {
+    if (session_.Path().empty()) return FileSaveAs();
+    return SaveTo(QString::fromStdString(session_.Path().string()));
+}
+
+bool CMainFrame::FileSaveAs() {
+    QFileDialog dialog(this, tr("Save As"), FileDialogFolder());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({tr("Hex Files (*.hex)")});
+    dialog.setDefaultSuffix(QStringLiteral("hex"));
+    dialog.selectFile(QString::fromStdString(session_.ShortName()));
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    options_.filterIndex = 1;
+    return chosen && SaveTo(dialog.selectedFiles().constFirst());
+}
+
+bool CMainFrame::SaveTo(const QString& path) {
+    if (!session_.Save(ToStd(path), DeviceBarDevice()).IsOk()) return false;
+    RememberRecent(session_.Path().string(), true);
+    RefreshViews();
+    UpdateTitle();
+    return true;
+}
+
+void CMainFrame::RememberRecent(const std::string& path, bool opened) {
+    if (opened) recent_.Add(path);
+    else recent_.Remove(path);
+    std::string error;
+    if (!store_.SaveRecentFiles(recent_.Files(), error)) log_.AddMessage(error, MsgError);
+    RebuildRecentMenu();
+}
+
+void CMainFrame::RebuildRecentMenu() {
+    for (QAction* action : recentMenu_->actions()) {
+        if (!action->property("recentFile").isValid()) continue;
+        recentMenu_->removeAction(action);
+        action->deleteLater();
+    }
+    int number = 0;
+    for (const std::string& file : recent_.Files()) {
+        const QString path = QString::fromStdString(file);
+        auto* action = new QAction(QStringLiteral("&%1 %2").arg(++number).arg(path), recentMenu_);
+        action->setProperty("recentFile", path);
+        connect(action, &QAction::triggered, this, [this, path] {
+            if (IsEnabled(ID_FILE_OPEN, queue_->IsRunning())) OpenFile(path);
+            UpdateCommandStates();
+        });
+        recentMenu_->insertAction(recentSeparator_, action);
+    }
+}
+
+// ---- other commands ----
+
+void CMainFrame::MacroManager() {
+    CMacroDlg dialog(options_.defMacroPath, *prompter_, this);
+    connect(&dialog, &CMacroDlg::defaultMacroPathChanged, this, [this](const QString& path) {
+        options_.defMacroPath = ToStd(path);
+        std::string error;
+        if (!store_.SaveDefaultMacroPath(options_.defMacroPath, error)) log_.AddMessage(error, MsgError);
+    });
+    if (dialog.exec() == QDialog::Accepted) RunMacro(dialog.MacroText(), *operations_);
+}
+
+void CMainFrame::DeviceConfiguration() {
+    CHexDoc* doc = session_.Document();
+    if (!doc) return;
+    // The bar shows the image's device while its configuration is edited.
+    options_.chipName = doc->GetDeviceName();
+    deviceBarModel_.SelectManufacturer(options_.manufact);
+    deviceBarModel_.SelectDevice(options_.chipName);
+    deviceBar_->Sync();
+    if (EditDeviceConfiguration(*doc, *prompter_, this) == ConfigurationResult::Stored) {
+        RefreshViews();
+        UpdateTitle();
+    }
+}
+
+void CMainFrame::Help() {
+    const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/help/index.html");
+    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+}
+
+// ---- closing ----
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!SaveModifiedDocuments()) {
+        event->ignore();
+        return;
+    }
+    // A run still busy after the wait is left to the queue, which stops it; the layout is
+    // then not saved.
+    if (!queue_->IsRunning() || queue_->WaitForRunEnd(kCloseWait)) {
+        const QByteArray geometry = saveGeometry();
+        const QByteArray state = saveState();
+        std::string error;
+        store_.SaveWindowLayout({std::string(geometry.constData(), static_cast<std::size_t>(geometry.size())),
+                                 std::string(state.constData(), static_cast<std::size_t>(state.size()))},
+                                error);
+    }
+    progress_->hide();
+    runMode_->hide();
+    event->accept();
+}
+
+}  // namespace korvane

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "app/DocumentSession.h"
+#include "app/RecentFileList.h"
+#include "app/SettingsStore.h"
+#include "link/CommandQueue.h"
+#include "operations/DeviceBarModel.h"
+#include "operations/MainFrameOperations.h"
+#include "operations/MessageLog.h"
+#include "operations/OperationsUi.h"
+
+#include <QMainWindow>
+
+#include <map>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QToolBar;
+
+namespace korvane {
+
+class CChildWnd;
+class CDlgBar;
+class CMessageBar;
+class CProgressDlg;
+class CRunMode;
+class QtNotificationSink;
+
+// Commands of the frame itself, besides the operations' and the Edit commands.
+enum FrameCommandId : int {
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_CLOSE = 57602,
+    ID_FILE_SAVE = 57603,
+    ID_FILE_SAVE_AS = 57604,
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+    ID_HELP = 57670,
+    ID_DEVICE_CONFIGURATION = 32791,
+};
+
+// The main window: menus, toolbars, the device bar, the message bar, the progress and run-mode
+// windows, and the child window of the open image. A thin shell: the operations decide every
+// rule (CMainFrameOperations, CDeviceBarModel, CDocumentSession); this class shows their
+// questions and results and keeps the commands' enabled state up to date.
+class CMainFrame final : public QMainWindow, public OperationsUi {
+    Q_OBJECT
+public:
+    // The prompter shows every message box and question; message boxes when none is given.
+    CMainFrame(COptions& options, const CSettingsStore& store, CancelFlag& cancel, Prompter* prompter = nullptr,
+               QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Fills the device bar from the settings, restores the window's layout and shows it.
+    void StartUp(bool upgradeAllowed, bool checksumAllowed);
+    // Opens an image file as File Open does after its dialog; false when it was not opened.
+    bool OpenFile(const QString& path);
+
+    QAction* Action(int commandId) const;
+    CMainFrameOperations& Operations() { return *operations_; }
+    CMessageLog& Log() { return log_; }
+    CDocumentSession& Session() { return session_; }
+    CDlgBar* DeviceBar() const { return deviceBar_; }
+    CMessageBar* MessageBar() const { return messageBar_; }
+    CProgressDlg* ProgressDialog() const { return progress_; }
+    CRunMode* RunModeDialog() const { return runMode_; }
+    CChildWnd* ChildWindow() const { return child_; }
+    BoardQueue& Queue() { return *queue_; }
+    const CRecentFileList& RecentFiles() const { return recent_; }
+
+    // OperationsUi
+    void ShowMessage(std::string_view text, MessageIcon icon) override { prompter_->ShowMessage(text, icon); }
+    bool AskYesNo(std::string_view text, MessageIcon icon) override { return prompter_->AskYesNo(text, icon); }
+    std::optional<MemoryChoice> ChooseMemories(const MemoryRequest& request) override;
+    std::string DeviceBarDevice() const override { return deviceBarModel_.GetSelectedDevice(); }
+    bool ConfirmPlacement(const SocketPlacement& placement) override;
+    CHexDoc* ActiveDocument() override { return session_.Document(); }
+    std::string DocumentName(const CHexDoc&) override { return session_.Name(); }
+    bool SaveModifiedDocuments() override;
+    void CloseAllDocuments() override;
+    CHexDoc* NewDocument() override;
+    void CloseDocument(CHexDoc&) override { CloseAllDocuments(); }
+    void RefreshViews() override;
+    void ShowProgress(const ProgressModel& progress) override;
+    void ShowRunMode(bool on) override;
+    void ShowMode(bool upgrade) override;
+
+public slots:
+    // Every command of the menus and toolbars, by its id.
+    void RunCommand(int commandId);
+    // Re-reads every command's enabled state: after a command, when a run ends, when the
+    // image or the device changes.
+    void UpdateCommandStates();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBars();
+    void CreateBars();
+    QAction* AddAction(int id, const QString& text, const QKeySequence& shortcut = {});
+    bool IsEnabled(int commandId, bool running) const;
+    void OnRunEnded();
+    void OnDeviceChanged(const QString& device);
+
+    void FileNew();
+    void FileOpen();
+    bool FileSave();
+    bool FileSaveAs();
+    bool SaveTo(const QString& path);
+    void ShowDocument();
+    void UpdateTitle();
+    void RememberRecent(const std::string& path, bool opened);
+    void RebuildRecentMenu();
+    void MacroManager();
+    void DeviceConfiguration();
+    void Help();
+    QString FileDialogFolder() const;
+
+    COptions& options_;
+    const CSettingsStore& store_;
+    CancelFlag& cancel_;
+    std::unique_ptr<Prompter> ownPrompter_;
+    Prompter* prompter_;
+    CMessageLog log_;
+    std::unique_ptr<QtNotificationSink> sink_;
+    CDocumentSession session_;
+    CRecentFileList recent_;
+    CDeviceBarModel deviceBarModel_;
+    // After everything its worker uses (the sink, the image), so it is stopped before they go.
+    std::unique_ptr<CCommandQueue> queue_;
+    BoardContext context_;
+    std::unique_ptr<CMainFrameOperations> operations_;
+
+    std::map<int, QAction*> actions_;
+    QMenu* recentMenu_ = nullptr;
+    QAction* recentSeparator_ = nullptr;
+    std::map<int, QToolBar*> toolBars_;
+    CDlgBar* deviceBar_ = nullptr;
+    CMessageBar* messageBar_ = nullptr;
+    CProgressDlg* progress_ = nullptr;
+    CRunMode* runMode_ = nullptr;
+    QStackedWidget* central_ = nullptr;
+    QLabel* emptyPage_ = nullptr;
+    CChildWnd* child_ = nullptr;
+};
+
+}  // namespace korvane

@@ -1,0 +1,58 @@
+#include "app/SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+constexpr int kHandOverTimeoutMs = 2000;
+
+}  // namespace
+
+CSingleInstance::CSingleInstance(const std::filesystem::path& settingsFile, QObject* parent) : QObject(parent) {
+    // Per user, and per settings file so that a test's instance never meets the user's own.
+    const QByteArray settings = QFile::encodeName(QString::fromStdString(settingsFile.string()));
+    name_ = QStringLiteral("KorvaneMainFrame-%1-%2")
+                .arg(::getuid())
+                .arg(QString::fromLatin1(QCryptographicHash::hash(settings, QCryptographicHash::Sha1).toHex().left(12)));
+}
+
+bool CSingleInstance::HandOver(const QString& file) {
+    QLocalSocket socket;
+    socket.connectToServer(name_);
+    if (!socket.waitForConnected(kHandOverTimeoutMs)) return false;
+    socket.write(file.toUtf8() + '\n');
+    if (!socket.waitForBytesWritten(kHandOverTimeoutMs)) return false;
+    // The running instance answers once it has the request, so none is lost with this process.
+    return socket.waitForReadyRead(kHandOverTimeoutMs) && socket.readAll().startsWith("ok");
+}
+
+bool CSingleInstance::Listen() {
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(name_)) {
+        // A socket left by a program that crashed: nobody answered HandOver, so it is stale.
+        QLocalServer::removeServer(name_);
+        if (!server_->listen(name_)) return false;
+    }
+    connect(server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = server_->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (!socket->canReadLine()) return;
+                const QString file = QString::fromUtf8(socket->readLine()).chopped(1);
+                socket->write("ok\n");
+                socket->flush();
+                emit activationRequested(file);
+            });
+        }
+    });
+    return true;
+}
+
+}  // namespace korvane

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <filesystem>
+
+class QLocalServer;
+
+namespace korvane {
+
+// One interactive Korvane per user and settings file: a later start hands its file (if any)
+// to the running one, which comes to the front, and ends.
+class CSingleInstance final : public QObject {
+    Q_OBJECT
+public:
+    explicit CSingleInstance(const std::filesystem::path& settingsFile, QObject* parent = nullptr);
+
+    // True when a running instance took the request.
+    bool HandOver(const QString& file);
+    // Listens for later starts; false when the name cannot be taken.
+    bool Listen();
+    const QString& ServerName() const { return name_; }
+
+signals:
+    void activationRequested(const QString& file);
+
+private:
+    QString name_;
+    QLocalServer* server_ = nullptr;
+};
+
+}  // namespace korvane

@@ -1,0 +1,323 @@
+// The main window on the offscreen platform: the device bar, the commands' states, documents,
+// and a write, verify and read of the example through the window's own commands against
+// korvane-board.
+
+#include "app/ChildWnd.h"
+#include "app/DlgBar.h"
+#include "app/MainFrame.h"
+#include "catalogue/DeviceTable.h"
+#include "editor/FileView.h"
+#include "image/DocumentFile.h"
+#include "operations/windows/MessageBar.h"
+#include "operations/windows/ProgressDlg.h"
+#include "tests/support/BoardSimulatorProcess.h"
+#include "tests/support/FakePrompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+#include <fstream>
+#include <functional>
+
+namespace korvane {
+namespace {
+
+// Answers the next modal dialog as soon as it is shown.
+void WhenDialogOpens(std::function<void(QDialog*)> answer) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        timer->stop();
+        timer->deleteLater();
+        answer(dialog);
+    });
+    timer->start();
+}
+
+void Accept(QDialog* dialog) { dialog->accept(); }
+
+bool LogHas(CMainFrame& frame, const std::string& text) {
+    for (const LogLine& line : frame.Log().Lines())
+        if (line.text == text) return true;
+    return false;
+}
+
+QStringList Items(const QComboBox* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
+    return items;
+}
+
+}  // namespace
+
+class MainFrameTest : public QObject {
+    Q_OBJECT
+
+private:
+    // A frame over settings of its own, with message boxes recorded by a fake.
+    struct Fixture {
+        explicit Fixture(COptions initial = {}) : options(std::move(initial)) {
+            qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        }
+        std::unique_ptr<CMainFrame> Start(bool upgrade = false, bool checksum = false) {
+            auto frame = std::make_unique<CMainFrame>(options, store, cancel, &prompter);
+            frame->StartUp(upgrade, checksum);
+            return frame;
+        }
+        QTemporaryDir config;
+        COptions options;
+        CSettingsStore store{std::filesystem::path(config.path().toStdString()) / "Tovak" / "Korvane.conf"};
+        CancelFlag cancel{0};
+        FakePrompter prompter;
+    };
+
+private slots:
+    void deviceBarListsFollowTheSettings();
+    void deviceBarUpgradeOverride();
+    void barsAndCommandsCarryTheirNames();
+    void commandsFollowTheImage();
+    void pickingADeviceRelaysTheOpenImage();
+    void binaryFileQuestions();
+    void layoutAndRecentFilesAreKept();
+    void writeVerifyAndReadThroughTheWindow();
+};
+
+void MainFrameTest::deviceBarListsFollowTheSettings() {
+    COptions saved;  // "Manufact" empty
+    saved.chipName = "PIC16F84";
+    Fixture fixture(saved);
+    auto frame = fixture.Start();
+    CDlgBar* bar = frame->DeviceBar();
+    QCOMPARE(bar->ManufacturerList()->currentText(), QStringLiteral("[All]"));
+    QCOMPARE(static_cast<std::size_t>(bar->DeviceList()->count()), GetChipCount());
+    QCOMPARE(Items(bar->PortList()).mid(0, 8),
+             (QStringList{"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"}));
+
+    // Ramtron through the list as a user picks it: its 12 devices, sorted, the first chosen.
+    const int ramtron = bar->ManufacturerList()->findText(QStringLiteral("Ramtron"));
+    QVERIFY(ramtron > 0);
+    bar->ManufacturerList()->setCurrentIndex(ramtron);
+    emit bar->ManufacturerList()->activated(ramtron);
+    QCOMPARE(bar->DeviceList()->count(), 12);
+    QCOMPARE(bar->DeviceList()->currentIndex(), 0);
+    QCOMPARE(QString::fromStdString(fixture.options.chipName), bar->DeviceList()->itemText(0));
+    QCOMPARE(QString::fromStdString(fixture.options.manufact), QStringLiteral("Ramtron"));
+
+    // Picking a port is saved as "CommPort".
+    bar->PortList()->setCurrentIndex(3);
+    emit bar->PortList()->activated(3);
+    QCOMPARE(QString::fromStdString(fixture.options.commPort), QStringLiteral("COM4"));
+    QVERIFY(fixture.prompter.messages.empty());
+}
+
+void MainFrameTest::deviceBarUpgradeOverride() {
+    COptions saved;
+    saved.manufact = "Atmel";
+    saved.chipName = "AT24C01";
+    saved.commPort = "COM12";
+    Fixture fixture(saved);
+    auto frame = fixture.Start(/*upgrade=*/true);
+    QCOMPARE(frame->DeviceBar()->ManufacturerList()->currentText(), QStringLiteral("Microchip"));
+    QCOMPARE(frame->DeviceBar()->DeviceList()->currentText(), QStringLiteral("PIC16F876"));
+    QCOMPARE(frame->DeviceBar()->PortList()->currentIndex(), -1);
+    QCOMPARE(fixture.prompter.messages.size(), 1U);
+    QCOMPARE(fixture.prompter.messages[0].first, std::string("Port can not be opened."));
+    QVERIFY(frame->Action(ID_SELECT_MODE)->isEnabled());
+}
+
+void MainFrameTest::barsAndCommandsCarryTheirNames() {
+    Fixture fixture;
+    auto frame = fixture.Start();
+    QCOMPARE(frame->DeviceBar()->PortList()->accessibleName(), QStringLiteral("Port"));
+    QCOMPARE(frame->DeviceBar()->ManufacturerList()->accessibleName(), QStringLiteral("Manufacturer"));
+    QCOMPARE(frame->DeviceBar()->DeviceList()->accessibleName(), QStringLiteral("Device"));
+    QCOMPARE(frame->MessageBar()->List()->accessibleName(), QStringLiteral("Messages"));
+
+    // The four toolbars share one row in this order, each button named and shown by its command.
+    QStringList titles;
+    for (QToolBar* bar : frame->findChildren<QToolBar*>()) {
+        QCOMPARE(frame->toolBarArea(bar), Qt::TopToolBarArea);
+        titles << bar->windowTitle();
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator()) continue;
+            QVERIFY2(!action->icon().isNull(), qPrintable(action->text()));
+            QCOMPARE(action->toolTip(), action->text().remove(QLatin1Char('&')).remove(QStringLiteral("...")));
+        }
+    }
+    QCOMPARE(titles, (QStringList{"Main", "Edit", "Special", "Operations"}));
+    QCOMPARE(frame->Action(59392)->text(), QStringLiteral("File Operations"));
+    QCOMPARE(frame->Action(32825)->text(), QStringLiteral("System"));
+    QCOMPARE(frame->Action(ID_FILE_NEW)->shortcut(), QKeySequence(QKeySequence::New));
+    QCOMPARE(frame->Action(ID_HELP)->shortcut(), QKeySequence(QKeySequence::HelpContents));
+}
+
+void MainFrameTest::commandsFollowTheImage() {
+    COptions saved;
+    saved.chipName = "PIC16F84";
+    saved.manufact = "Microchip";
+    Fixture fixture(saved);
+    auto frame = fixture.Start();
+    QVERIFY(!frame->Action(ID_WRITE_DEVICE)->isEnabled());
+    QVERIFY(!frame->Action(ID_VERIFY_DEVICE)->isEnabled());
+    QVERIFY(!frame->Action(ID_FILE_SAVE)->isEnabled());
+    QVERIFY(frame->Action(ID_READ_DEVICE)->isEnabled());
+    QVERIFY(frame->Action(ID_ERASE)->isEnabled());
+    QVERIFY(!frame->Action(ID_SELECT_MODE)->isEnabled());
+    QCOMPARE(frame->windowTitle(), QStringLiteral("Korvane"));
+
+    frame->RunCommand(ID_FILE_NEW);
+    QVERIFY(frame->ChildWindow() != nullptr);
+    QCOMPARE(frame->ChildWindow()->View()->count(), 3);  // Code, Data, Special
+    QVERIFY(frame->Action(ID_WRITE_DEVICE)->isEnabled());
+    QVERIFY(frame->Action(ID_VERIFY_DEVICE)->isEnabled());
+    QVERIFY(frame->Action(ID_CALCULATE_CHECKSUM)->isEnabled());
+    QVERIFY(frame->Action(kEditFill)->isEnabled());
+    QVERIFY(frame->Action(ID_DEVICE_CONFIGURATION)->isEnabled());
+    QCOMPARE(frame->windowTitle(), QStringLiteral("Hex File1[*] - Korvane"));
+
+    frame->RunCommand(ID_FILE_CLOSE);
+    QVERIFY(frame->ChildWindow() == nullptr);
+    QVERIFY(!frame->Action(ID_WRITE_DEVICE)->isEnabled());
+
+    // A serial EEPROM has no blank check and no configuration word.
+    const int eeprom = frame->DeviceBar()->DeviceList()->findText(QStringLiteral("24LC256"));
+    frame->DeviceBar()->DeviceList()->setCurrentIndex(eeprom);
+    emit frame->DeviceBar()->DeviceList()->activated(eeprom);
+    frame->RunCommand(ID_FILE_NEW);
+    QVERIFY(!frame->Action(ID_BLANK_CHECK)->isEnabled());
+    QVERIFY(!frame->Action(ID_DEVICE_CONFIGURATION)->isEnabled());
+    QCOMPARE(frame->ChildWindow()->View()->count(), 1);
+}
+
+void MainFrameTest::pickingADeviceRelaysTheOpenImage() {
+    COptions saved;
+    saved.chipName = "PIC16F84";
+    Fixture fixture(saved);
+    auto frame = fixture.Start();
+    frame->RunCommand(ID_FILE_NEW);
+    QCOMPARE(frame->ActiveDocument()->Code().Size(), 2048U);
+
+    const int other = frame->DeviceBar()->DeviceList()->findText(QStringLiteral("PIC16F877"));
+    frame->DeviceBar()->DeviceList()->setCurrentIndex(other);
+    emit frame->DeviceBar()->DeviceList()->activated(other);
+    QCOMPARE(frame->ActiveDocument()->GetDeviceName(), std::string("PIC16F877"));
+    QCOMPARE(frame->ActiveDocument()->Code().Size(), 16384U);
+    QCOMPARE(fixture.options.chipName, std::string("PIC16F877"));
+}
+
+void MainFrameTest::binaryFileQuestions() {
+    COptions saved;
+    saved.chipName = "PIC16F84";
+    Fixture fixture(saved);
+    auto frame = fixture.Start();
+    const std::string big = fixture.config.filePath(QStringLiteral("big.bin")).toStdString();
+    std::ofstream(big, std::ios::binary) << std::string(70000, '\x5A');
+    QVERIFY(frame->OpenFile(QString::fromStdString(big)));
+    QCOMPARE(fixture.prompter.questions.size(), 1U);
+    QCOMPARE(fixture.prompter.questions[0],
+             std::string("File length exceeds 65536 bytes. Only 65536 bytes will be loaded. Do you want to continue?"));
+    QCOMPARE(frame->ActiveDocument()->Data().Size(), 65536U);
+    QCOMPARE(frame->ChildWindow()->View()->count(), 1);
+    QCOMPARE(frame->windowTitle(), QStringLiteral("big.bin[*] - Korvane"));
+
+    const std::string empty = fixture.config.filePath(QStringLiteral("empty.bin")).toStdString();
+    std::ofstream(empty, std::ios::binary).flush();
+    QVERIFY(!frame->OpenFile(QString::fromStdString(empty)));
+    QVERIFY(frame->ChildWindow() == nullptr);
+    QCOMPARE(fixture.prompter.messages.back().first, std::string("File is empty and will not be opened."));
+    // A file that did not open leaves the recent list; the one that did is at its top.
+    QCOMPARE(frame->RecentFiles().Files(), std::vector<std::string>{big});
+}
+
+void MainFrameTest::layoutAndRecentFilesAreKept() {
+    Fixture fixture;
+    const std::string file = fixture.config.filePath(QStringLiteral("image.hex")).toStdString();
+    std::ofstream(file) << ":0400000055308C00EB\r\n:00000001FF\r\n";
+    {
+        auto frame = fixture.Start();
+        QVERIFY(frame->OpenFile(QString::fromStdString(file)));
+        frame->Action(32823)->trigger();  // hides the Operations toolbar
+        frame->resize(900, 640);
+        QVERIFY(frame->close());
+    }
+    QCOMPARE(fixture.store.LoadRecentFiles(), std::vector<std::string>{file});
+    auto again = fixture.Start();
+    QVERIFY(!again->Action(32823)->isChecked());
+    QVERIFY(again->Action(32824)->isChecked());
+    QCOMPARE(again->size(), QSize(900, 640));
+}
+
+void MainFrameTest::writeVerifyAndReadThroughTheWindow() {
+    QTemporaryDir folder;
+    testing::BoardSimulatorProcess board(KORVANE_BOARD, folder.path().toStdString());
+    QVERIFY(!board.DevicePath().empty());
+    COptions saved;
+    saved.chipName = "PIC16F84";
+    saved.manufact = "Microchip";
+    saved.commPort = "COM1";
+    saved.portPaths["COM1"] = board.DevicePath();
+    Fixture fixture(saved);
+    auto frame = fixture.Start();
+    const QString example = QStringLiteral(EXAMPLES "/pic16f84-demo.hex");
+    QVERIFY(frame->OpenFile(example));
+
+    WhenDialogOpens([](QDialog* placement) {
+        QCOMPARE(placement->windowTitle(), QStringLiteral("PIC16F84"));
+        WhenDialogOpens(Accept);  // then the Destination Memory dialog, all three memories
+        placement->accept();
+    });
+    frame->RunCommand(ID_WRITE_DEVICE);
+    // The run's end re-enables the commands by itself.
+    QVERIFY(!frame->Action(ID_WRITE_DEVICE)->isEnabled());
+    QVERIFY(!frame->Action(ID_FILE_OPEN)->isEnabled());
+    QVERIFY(frame->ChildWindow()->View()->IsReadOnly());
+    QTRY_VERIFY_WITH_TIMEOUT(frame->Action(ID_WRITE_DEVICE)->isEnabled(), 30000);
+    QVERIFY(LogHas(*frame, "Write completed successfuly"));
+    QVERIFY(!frame->ChildWindow()->View()->IsReadOnly());
+
+    WhenDialogOpens([](QDialog* placement) {
+        WhenDialogOpens(Accept);
+        placement->accept();
+    });
+    frame->RunCommand(ID_VERIFY_DEVICE);
+    QTRY_VERIFY_WITH_TIMEOUT(frame->Action(ID_VERIFY_DEVICE)->isEnabled(), 30000);
+    QVERIFY(LogHas(*frame, "Verify done"));
+    QVERIFY(LogHas(*frame, "All the cells from file were successfully compared"));
+    QVERIFY(!LogHas(*frame, "VERIFY OPERATION COMPLETED WITH ERRORS."));
+
+    // Read the chip into a new image through the window, and compare with the file.
+    CHexDoc expected;
+    FakePrompter quiet;
+    QVERIFY(LoadDocument(expected, example.toStdString(), "PIC16F84", quiet).IsOk());
+    WhenDialogOpens([](QDialog* placement) {
+        WhenDialogOpens(Accept);
+        placement->accept();
+    });
+    frame->RunCommand(ID_READ_DEVICE);
+    QTRY_VERIFY_WITH_TIMEOUT(frame->Action(ID_READ_DEVICE)->isEnabled(), 30000);
+    QVERIFY(LogHas(*frame, "Read completed successfuly"));
+    CHexDoc* read = frame->ActiveDocument();
+    QVERIFY(read != nullptr);
+    for (MemoryType type : kMemoryOrder) {
+        const ImageMemory& want = expected.Memory(type);
+        const ImageMemory& got = read->Memory(type);
+        QCOMPARE(got.Size(), want.Size());
+        for (std::uint32_t i = 0; i < want.Size(); ++i)
+            if (want.marks[i] != CellMark::MarkEmpty) QCOMPARE(got.bytes[i], want.bytes[i]);
+    }
+    QVERIFY(!frame->ProgressDialog()->isVisible());
+}
+
+}  // namespace korvane
+
+QTEST_MAIN(korvane::MainFrameTest)
+#include "MainFrameTest.moc"
