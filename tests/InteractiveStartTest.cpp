@@ -17,6 +17,25 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::TempFolder;
 
+// A socket's path must stay short (108 bytes), so the instance's socket gets a folder of its own.
+class SocketFolder {
+public:
+    SocketFolder() {
+        char pattern[] = "/tmp/kvXXXXXX";
+        if (::mkdtemp(pattern) != nullptr) path_ = pattern;
+    }
+    ~SocketFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    SocketFolder(const SocketFolder&) = delete;
+    SocketFolder& operator=(const SocketFolder&) = delete;
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
 class InteractiveStart : public ::testing::Test {
 protected:
     ~InteractiveStart() override {
@@ -31,7 +50,7 @@ protected:
         return testing::EnvironmentWith({{"QT_QPA_PLATFORM", "offscreen"},
                                          {"DISPLAY", std::nullopt},
                                          {"XDG_CONFIG_HOME", (folder_ / "config").string()},
-                                         {"TMPDIR", folder_.Path().string()}});
+                                         {"TMPDIR", sockets_.Path().string()}});
     }
     pid_t Start(std::vector<std::string> args, const std::string& name) {
         args.insert(args.begin(), KORVANE_EXE);
@@ -41,7 +60,7 @@ protected:
     }
     bool WaitForListeningInstance() const {
         for (int look = 0; look < 500; ++look) {
-            for (const auto& entry : fs::directory_iterator(folder_.Path()))
+            for (const auto& entry : fs::directory_iterator(sockets_.Path()))
                 if (entry.path().filename().string().starts_with("KorvaneMainFrame-")) return true;
             std::this_thread::sleep_for(20ms);
         }
@@ -53,6 +72,7 @@ protected:
     }
 
     TempFolder folder_;
+    SocketFolder sockets_;
     std::vector<pid_t> running_;
 };
 
