@@ -31,22 +31,19 @@ _korvanectl() {
 
     case $prev in
         --chip)
-            local IFS=$'\n'
-            COMPREPLY=($(compgen -W "$(_korvanectl_devices "$tool" 1)" -- "$cur"))
+            mapfile -t COMPREPLY < <(compgen -W "$(_korvanectl_devices "$tool" 1)" -- "$cur")
             return ;;
         --manufacturer)
-            local IFS=$'\n'
-            COMPREPLY=($(compgen -W "$(_korvanectl_devices "$tool" 2 | sort -u)" -- "$cur"))
+            mapfile -t COMPREPLY < <(compgen -W "$(_korvanectl_devices "$tool" 2 | sort -u)" -- "$cur")
             return ;;
         --port)
-            local IFS=$'\n'
-            COMPREPLY=($(compgen -W "$(_korvanectl_ports)" -- "$cur"))
+            mapfile -t COMPREPLY < <(compgen -W "$(_korvanectl_ports)" -- "$cur")
             return ;;
         --memory)
             # A comma-separated list: complete the memory after the last comma.
             local done_part="" last=$cur
             if [[ $cur == *,* ]]; then done_part=${cur%,*},; last=${cur##*,}; fi
-            COMPREPLY=($(compgen -P "$done_part" -W "code data special" -- "$last"))
+            mapfile -t COMPREPLY < <(compgen -P "$done_part" -W "code data special" -- "$last")
             compopt -o nospace 2>/dev/null
             return ;;
         --range|--click|--output|--image)
@@ -54,7 +51,7 @@ _korvanectl() {
     esac
 
     if [ -z "$command" ]; then
-        COMPREPLY=($(compgen -W "$subcommands --help" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "$subcommands --help" -- "$cur")
         return
     fi
 
@@ -73,9 +70,9 @@ _korvanectl() {
         macro) options+=" --chip --port --image --yes --json" ;;
     esac
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
     elif [ "$command" = run-mode ]; then
-        COMPREPLY=($(compgen -W "on off" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "on off" -- "$cur")
     fi
     # Anything else is a file name: the default completion offers those.
 }
