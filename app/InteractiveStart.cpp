@@ -34,7 +34,7 @@ int RunMainWindow(CKorvaneApp& app, int& argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane"));
     QApplication::setOrganizationName(QStringLiteral("Tovak"));
-    QApplication::setDesktopFileName(QStringLiteral("korvane"));
+    QApplication::setDesktopFileName(QStringLiteral("com.tovak.Korvane"));
     QApplication::setWindowIcon(ProgramIcon());
 
     const QString file = QString::fromLocal8Bit(app.FileToOpen().c_str());

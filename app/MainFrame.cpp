@@ -2,6 +2,7 @@
 
 #include "app/ChildWnd.h"
 #include "app/DlgBar.h"
+#include "app/HelpLocation.h"
 #include "app/QtNotificationSink.h"
 #include "automation/Macro.h"
 #include "catalogue/DeviceTable.h"
@@ -536,9 +537,10 @@ void CMainFrame::DeviceConfiguration() {
     }
 }
 
+// Nothing is reported when the page cannot be found or opened.
 void CMainFrame::Help() {
-    const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/help/index.html");
-    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    const std::filesystem::path page = FindHelpPage(QCoreApplication::applicationDirPath().toStdString());
+    if (!page.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
 }
 
 // ---- closing ----
