@@ -257,6 +257,8 @@ void CMainFrame::StartUp(bool upgradeAllowed, bool checksumAllowed) {
         restoreGeometry(QByteArray(layout.placement.data(), static_cast<qsizetype>(layout.placement.size())));
     else
         resize(1000, 680);
+    // The image gets the room; the log starts at its own height until the user moves it.
+    if (layout.barState.empty()) resizeDocks({messageBar_}, {messageBar_->sizeHint().height()}, Qt::Vertical);
     UpdateCommandStates();
     show();
 }

@@ -10,6 +10,7 @@
 #include "image/DocumentFile.h"
 #include "operations/windows/MessageBar.h"
 #include "operations/windows/ProgressDlg.h"
+#include "operations/windows/RunModeDlg.h"
 #include "tests/support/BoardSimulatorProcess.h"
 #include "tests/support/FakePrompter.h"
 
@@ -62,7 +63,7 @@ QStringList Items(const QComboBox* list) {
 class MainFrameTest : public QObject {
     Q_OBJECT
 
-private:
+public:
     // A frame over settings of its own, with message boxes recorded by a fake.
     struct Fixture {
         explicit Fixture(COptions initial = {}) : options(std::move(initial)) {
@@ -89,6 +90,8 @@ private slots:
     void binaryFileQuestions();
     void layoutAndRecentFilesAreKept();
     void writeVerifyAndReadThroughTheWindow();
+    void serviceModesAndChecksumsThroughTheWindow();
+    void boardInfoAndRunModeThroughTheWindow();
 };
 
 void MainFrameTest::deviceBarListsFollowTheSettings() {
@@ -315,6 +318,87 @@ void MainFrameTest::writeVerifyAndReadThroughTheWindow() {
             if (want.marks[i] != CellMark::MarkEmpty) QCOMPARE(got.bytes[i], want.bytes[i]);
     }
     QVERIFY(!frame->ProgressDialog()->isVisible());
+}
+
+// A frame on COM1 = a fresh korvane-board.
+struct BoardFixture {
+    explicit BoardFixture(const char* device) : board(KORVANE_BOARD, folder.path().toStdString()) {
+        COptions saved;
+        saved.chipName = device;
+        saved.manufact = "Microchip";
+        saved.portPaths["COM1"] = board.DevicePath();
+        fixture = std::make_unique<MainFrameTest::Fixture>(saved);
+    }
+    QTemporaryDir folder;
+    testing::BoardSimulatorProcess board;
+    std::unique_ptr<MainFrameTest::Fixture> fixture;
+};
+
+void MainFrameTest::serviceModesAndChecksumsThroughTheWindow() {
+    BoardFixture setup("PIC16F876");
+    Fixture& fixture = *setup.fixture;
+    auto frame = fixture.Start(/*upgrade=*/true, /*checksum=*/true);  // as FWDIGEST starts it
+    frame->RunCommand(ID_FILE_NEW);
+
+    // Main mode: the image's own checksum by its device's rule; this device has none.
+    frame->RunCommand(ID_CALCULATE_CHECKSUM);
+    QCOMPARE(fixture.prompter.messages.size(), 1U);
+    QCOMPARE(fixture.prompter.messages[0].first,
+             std::string("Checksum is not supported for the selected device\nThis feature will be implemented in the future"));
+    QCOMPARE(fixture.prompter.messages[0].second, MessageIcon::Error);
+
+    frame->RunCommand(ID_SELECT_MODE);
+    QVERIFY(LogHas(*frame, "Upgrade Mode"));
+    QVERIFY(LogHas(*frame, "Korvane firmware can be updated"));
+    QVERIFY(!frame->Action(ID_READ_DEVICE)->isEnabled());  // Main mode only
+    QVERIFY(frame->Action(ID_WRITE_DEVICE)->isEnabled());
+
+    // Upgrade mode: Write asks first, then sends the image as the board's new firmware.
+    frame->RunCommand(ID_WRITE_DEVICE);
+    QCOMPARE(fixture.prompter.questions.size(), 1U);
+    QVERIFY(fixture.prompter.questions[0].starts_with("Attention!\nThis command can rewrite Korvane firmware."));
+    QTRY_VERIFY_WITH_TIMEOUT(frame->Action(ID_WRITE_DEVICE)->isEnabled() && LogHas(*frame, "Upgrade OK"), 60000);
+    QVERIFY(LogHas(*frame, "Upgrade started..."));
+
+    // With the firmware checksum allowed, Calculate Checksum asks the board for its firmware's.
+    frame->RunCommand(ID_CALCULATE_CHECKSUM);
+    QTRY_VERIFY_WITH_TIMEOUT(LogHas(*frame, "CheckSum OK") && frame->Action(ID_FILE_NEW)->isEnabled(), 60000);
+    bool valueLogged = false;
+    for (const LogLine& line : frame->Log().Lines()) valueLogged |= line.text.starts_with("CheckSum ") && line.text.size() == 19;
+    QVERIFY(valueLogged);
+
+    frame->RunCommand(ID_SELECT_MODE);
+    QVERIFY(LogHas(*frame, "Main Mode"));
+    QVERIFY(frame->Action(ID_READ_DEVICE)->isEnabled());
+
+    // A device with a rule: the sum of a blank PIC16C54 image, in a plain box.
+    const int other = frame->DeviceBar()->DeviceList()->findText(QStringLiteral("PIC16C54"));
+    frame->DeviceBar()->DeviceList()->setCurrentIndex(other);
+    emit frame->DeviceBar()->DeviceList()->activated(other);
+    frame->RunCommand(ID_FILE_NEW);
+    frame->RunCommand(ID_CALCULATE_CHECKSUM);
+    QVERIFY2(fixture.prompter.messages.back().first.starts_with("Checksum = 0x"), fixture.prompter.messages.back().first.c_str());
+    QCOMPARE(fixture.prompter.messages.back().second, MessageIcon::None);
+    QCOMPARE(frame->ActiveDocument()->GetDeviceName(), std::string("PIC16C54"));
+}
+
+void MainFrameTest::boardInfoAndRunModeThroughTheWindow() {
+    BoardFixture setup("PIC16F84");
+    auto frame = setup.fixture->Start();
+    frame->RunCommand(ID_BOARD_INFO);
+    QTRY_VERIFY_WITH_TIMEOUT(LogHas(*frame, "Board ID OK"), 30000);
+    frame->RunCommand(ID_CHECK_CONNECTION);
+    QTRY_VERIFY_WITH_TIMEOUT(LogHas(*frame, "Valid connection detected"), 30000);
+
+    // Run mode follows the board: its window shows once the board is in run mode, and its Exit
+    // button takes the board out of it again.
+    QTRY_VERIFY_WITH_TIMEOUT(frame->Action(ID_CHECK_CONNECTION)->isEnabled(), 30000);
+    frame->RunCommand(ID_RUN_MODE);
+    QTRY_VERIFY_WITH_TIMEOUT(frame->RunModeDialog()->isVisible(), 30000);
+    QVERIFY(frame->Operations().State().runMode);
+    emit frame->RunModeDialog()->exitRequested();
+    QTRY_VERIFY_WITH_TIMEOUT(!frame->RunModeDialog()->isVisible(), 30000);
+    QVERIFY(!frame->Operations().State().runMode);
 }
 
 }  // namespace korvane
