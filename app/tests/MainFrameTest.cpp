@@ -92,6 +92,7 @@ private slots:
     void writeVerifyAndReadThroughTheWindow();
     void serviceModesAndChecksumsThroughTheWindow();
     void boardInfoAndRunModeThroughTheWindow();
+    void closingDuringALongWriteLeavesTheLayoutUnsaved();
 };
 
 void MainFrameTest::deviceBarListsFollowTheSettings() {
@@ -322,7 +323,8 @@ void MainFrameTest::writeVerifyAndReadThroughTheWindow() {
 
 // A frame on COM1 = a fresh korvane-board.
 struct BoardFixture {
-    explicit BoardFixture(const char* device) : board(KORVANE_BOARD, folder.path().toStdString()) {
+    explicit BoardFixture(const char* device, std::vector<std::string> boardArguments = {})
+        : board(KORVANE_BOARD, folder.path().toStdString(), std::move(boardArguments)) {
         COptions saved;
         saved.chipName = device;
         saved.manufact = "Microchip";
@@ -399,6 +401,23 @@ void MainFrameTest::boardInfoAndRunModeThroughTheWindow() {
     emit frame->RunModeDialog()->exitRequested();
     QTRY_VERIFY_WITH_TIMEOUT(!frame->RunModeDialog()->isVisible(), 30000);
     QVERIFY(!frame->Operations().State().runMode);
+}
+
+void MainFrameTest::closingDuringALongWriteLeavesTheLayoutUnsaved() {
+    BoardFixture setup("PIC16F877", {"--pace"});  // a full write takes many seconds at 19200 baud
+    auto frame = setup.fixture->Start();
+    frame->RunCommand(ID_FILE_NEW);
+    WhenDialogOpens([](QDialog* placement) {
+        WhenDialogOpens(Accept);
+        placement->accept();
+    });
+    frame->RunCommand(ID_WRITE_DEVICE);
+    QVERIFY(frame->Queue().IsRunning());
+    QVERIFY(frame->close());  // waits its three seconds, then closes anyway
+    QVERIFY(frame->Queue().IsRunning());
+    QVERIFY(setup.fixture->store.LoadWindowLayout().barState.empty());
+    QVERIFY(setup.fixture->store.LoadWindowLayout().placement.empty());
+    frame.reset();  // the queue stops its worker
 }
 
 }  // namespace korvane
