@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -25,6 +26,8 @@ using std::chrono::milliseconds;
 constexpr milliseconds kPerByte{1000};      // total time-out for each byte, reads and writes
 constexpr milliseconds kAfterLastByte{1000};  // a read ends this long after the last byte came
 constexpr milliseconds kSlice{100};         // longest wait between looks at the stop flag
+
+constexpr int kLowLatency = ASYNC_LOW_LATENCY;
 
 constexpr const char* kStopped = "stopped";
 constexpr const char* kTimedOut = "timed out";
@@ -171,6 +174,7 @@ struct CComPort::State {
     std::uint32_t lastWriteCount = 0;
     std::string lastOsError;
     const std::atomic<bool>* stop = nullptr;
+    bool lowLatencySet = false;  // this port turned the driver's low-latency mode on
 
     std::uint32_t Fail(std::uint32_t status, int error) {
         lastOsError = OsText(error);
@@ -186,6 +190,24 @@ struct CComPort::State {
     std::string PathToOpen() const {
         if (!devicePath.empty()) return devicePath;
         return resolver ? resolver(PortName()) : DefaultPortPath(PortName());
+    }
+
+    // USB serial adapters hold received bytes back for some milliseconds unless the driver is
+    // asked for low latency; a driver without the setting or one that refuses it stays as it is.
+    void AskForLowLatency() {
+        ::serial_struct serial{};
+        if (::ioctl(fd, TIOCGSERIAL, &serial) != 0 || (serial.flags & kLowLatency) != 0) return;
+        serial.flags |= kLowLatency;
+        lowLatencySet = ::ioctl(fd, TIOCSSERIAL, &serial) == 0;
+    }
+
+    // Gives the driver back its own setting at close.
+    void RestoreLatency() {
+        ::serial_struct serial{};
+        if (!lowLatencySet || ::ioctl(fd, TIOCGSERIAL, &serial) != 0) return;
+        serial.flags &= ~kLowLatency;
+        ::ioctl(fd, TIOCSSERIAL, &serial);
+        lowLatencySet = false;
     }
 
     std::uint32_t ChangeLine(int line, bool up, std::uint32_t failure, bool& recorded) {
@@ -204,10 +226,10 @@ struct CComPort::State {
     // What ended a transfer besides its bytes all moving or its time running out.
     static constexpr int kStopRequest = -1;
 
-    // Moves count bytes with step(bytes moved so far) whenever the port is ready for events,
-    // until all have moved or the time-out passes: count x 1000 ms in all, and for reads
-    // also 1000 ms after the last byte. Returns 0 (moved tells how far it got), the errno
-    // that broke it, or kStopRequest.
+    // Moves count bytes with step(bytes moved so far), taking what the port has at once and
+    // waiting only for what is missing, until all have moved or the time-out passes: count x
+    // 1000 ms in all, and for reads also 1000 ms after the last byte. Returns 0 (moved tells
+    // how far it got), the errno that broke it, or kStopRequest.
     template <typename Step>
     int Pump(short events, std::uint32_t count, std::uint32_t& moved, Step step) {
         const bool reading = events == POLLIN;
@@ -216,23 +238,22 @@ struct CComPort::State {
         moved = 0;
         while (moved < count) {
             if (StopRequested()) return kStopRequest;
-            const int wait = NextWait(deadline);
-            if (wait < 0) return 0;
-            ::pollfd watch{fd, events, 0};
-            const int ready = ::poll(&watch, 1, wait);
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready < 0) return errno;
-            if (ready == 0) continue;
-            if ((watch.revents & POLLNVAL) != 0) return EBADF;
             const ssize_t n = step(moved);
             if (n > 0) {
                 moved += static_cast<std::uint32_t>(n);
                 if (reading) deadline = std::min(total, Clock::now() + kAfterLastByte);
-            } else if (n == 0 && reading) {
-                return EIO;  // hang-up: the device or the other end has gone
-            } else if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-                return errno;
+                continue;
             }
+            if (n == 0 && reading) return EIO;  // hang-up: the device or the other end has gone
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+
+            const int wait = NextWait(deadline);
+            if (wait < 0) return 0;
+            ::pollfd watch{fd, events, 0};
+            const int ready = ::poll(&watch, 1, wait);
+            if (ready < 0 && errno != EINTR) return errno;
+            if (ready > 0 && (watch.revents & POLLNVAL) != 0) return EBADF;
         }
         return 0;
     }
@@ -352,6 +373,7 @@ std::uint32_t CComPort::Open() {
     if (const std::uint32_t status = ApplyPortSettings(s.settings, tio); status != PORT_OK)
         return failed(status, EINVAL);
     if (::tcsetattr(fd, TCSANOW, &tio) != 0) return failed(PORT_SET_STATE_FAILED, errno);
+    s.AskForLowLatency();
 
     // DTR up while open; RTS down unless it is used for handshaking.
     int up = TIOCM_DTR | (s.rtsHandshake ? TIOCM_RTS : 0);
@@ -369,6 +391,7 @@ std::uint32_t CComPort::Close() {
         return PORT_NOT_OPEN;
     }
     ::tcflush(s.fd, TCIOFLUSH);
+    s.RestoreLatency();
     ::ioctl(s.fd, TIOCNXCL);  // a pseudo-terminal keeps the flag while its master lives
     ::close(s.fd);
     s.fd = -1;
