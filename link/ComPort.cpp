@@ -1,6 +1,7 @@
 #include "link/ComPort.h"
 
 #include "catalogue/TextCompare.h"
+#include "link/PortDiagnosis.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -348,13 +349,18 @@ std::uint32_t CComPort::Open() {
     }
     const std::string path = s.PathToOpen();
     // Non-blocking, so that opening a real port does not wait for a carrier.
+    // The port cannot be created: words that tell the user what to do about it.
+    const auto refused = [&s, &path](int error) {
+        s.lastOsError = ExplainOpenFailure(path, error);
+        return PORT_CREATE_FAILED;
+    };
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return s.Fail(PORT_CREATE_FAILED, errno);
+    if (fd < 0) return refused(errno);
     // TIOCEXCL does not hold back root; the lock does, in this process and any other.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno == EWOULDBLOCK ? EBUSY : errno;
         ::close(fd);  // no purge: whatever is queued belongs to the port's owner
-        return s.Fail(PORT_CREATE_FAILED, error);
+        return refused(error);
     }
     s.fd = fd;
     s.open = true;
