@@ -309,10 +309,9 @@ TEST_F(CommandQueueTest, RunEndedListenerHearsEachRunAfterItsLastNotification) {
     std::vector<Seen> seen;
     queue_.SetRunEndedListener([&] {
         const Seen now{queue_.IsRunning(), sink_.Codes().back(), queue_.GetExitCode(), std::this_thread::get_id()};
-        {
-            const std::lock_guard lock(mutex);
-            seen.push_back(now);
-        }
+        // Notified under the lock: the test may end, and these go, as soon as it is released.
+        const std::lock_guard lock(mutex);
+        seen.push_back(now);
         heard.notify_all();
     });
     auto heardRuns = [&](std::size_t runs) {
