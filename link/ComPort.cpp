@@ -8,6 +8,7 @@
 #include <charconv>
 #include <chrono>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <linux/serial.h>
@@ -224,6 +225,13 @@ struct CComPort::State {
         return PORT_OK;
     }
 
+    // How long one character takes on the line: start bit, data, parity, stop bits.
+    std::chrono::nanoseconds ByteTime() const {
+        const std::uint64_t bits = 1U + settings.dataBits + (settings.parity != 0 ? 1U : 0U) + (settings.stopBits != 0 ? 2U : 1U);
+        if (settings.baud == 0) return std::chrono::nanoseconds::zero();
+        return std::chrono::nanoseconds(static_cast<std::int64_t>(bits * 1'000'000'000ULL / settings.baud));
+    }
+
     // What ended a transfer besides its bytes all moving or its time running out.
     static constexpr int kStopRequest = -1;
 
@@ -242,7 +250,12 @@ struct CComPort::State {
             const ssize_t n = step(moved);
             if (n > 0) {
                 moved += static_cast<std::uint32_t>(n);
-                if (reading) deadline = std::min(total, Clock::now() + kAfterLastByte);
+                if (reading && moved < count) {
+                    deadline = std::min(total, Clock::now() + kAfterLastByte);
+                    // The rest is still on the line: let it come in one piece rather than
+                    // waking for every byte.
+                    std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(ByteTime() * (count - moved), kSlice));
+                }
                 continue;
             }
             if (n == 0 && reading) return EIO;  // hang-up: the device or the other end has gone
