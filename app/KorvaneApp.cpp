@@ -94,10 +94,9 @@ void CKorvaneApp::RunSilent(const CCommandLine& line) {
         } else if (const std::string logged = frameSink.Reason(); !logged.empty()) {
             reason = logged;
             if (frameSink.PortFailed()) {
-                const std::string path = SilentPortTarget(options_).portName;
                 reason += " " + options_.commPort;
-                if (path != options_.commPort) reason += " (" + path + ")";
-                if (const std::string os = queue.LastPortError(); !os.empty()) reason += ": " + os;
+                // The port's reason names the device it opened and says what to do.
+                if (const std::string why = queue.LastPortError(); !why.empty()) reason += ": " + why;
             }
         }
     }

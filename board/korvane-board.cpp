@@ -16,10 +16,12 @@
 #include <iostream>
 #include <optional>
 #include <poll.h>
+#include <span>
 #include <stdlib.h>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -160,13 +162,97 @@ private:
     FileDescriptor fd_;
 };
 
-// A reply on its way out: not started before `due`, then written at once or, paced,
-// one byte per byte period.
-struct Outgoing {
-    Bytes bytes;
-    Clock::time_point due;
-    std::optional<Clock::time_point> started;
-    std::size_t sent = 0;
+// The line in both directions. Paced, it behaves like a 19200-baud wire: a byte has arrived
+// ten bit times after the previous one finished (or after it was sent, on an idle line), a
+// reply starts once the request's last byte has arrived, and its bytes leave at the same rate.
+// Every time is an absolute deadline, so a late wake-up catches up instead of drifting.
+class Line {
+public:
+    explicit Line(bool paced) : period_(paced ? Clock::duration(kBytePeriod) : Clock::duration::zero()) {}
+
+    // Request bytes the client has written, taken off the terminal at `now`.
+    void Receive(std::span<const std::uint8_t> bytes, Clock::time_point now) {
+        for (const std::uint8_t byte : bytes) {
+            inFreeAt_ = std::max(inFreeAt_, now) + period_;
+            incoming_.push_back({byte, inFreeAt_});
+        }
+    }
+
+    // The next request byte if it has arrived by `now`.
+    std::optional<std::pair<std::uint8_t, Clock::time_point>> TakeArrived(Clock::time_point now) {
+        if (incoming_.empty() || incoming_.front().arrival > now) return std::nullopt;
+        const Incoming front = incoming_.front();
+        incoming_.pop_front();
+        return std::pair{front.byte, front.arrival};
+    }
+    bool StillArriving() const { return !incoming_.empty(); }
+
+    // A reply that may start at `due`; it waits for the replies queued before it.
+    void Reply(Bytes bytes, Clock::time_point due) {
+        const Clock::time_point start = std::max(due, outFreeAt_);
+        outFreeAt_ = start + period_ * static_cast<long>(bytes.size());
+        outgoing_.push_back({std::move(bytes), start, 0, false});
+    }
+
+    // When something next becomes due, in either direction.
+    std::optional<Clock::time_point> NextDeadline() const {
+        std::optional<Clock::time_point> next;
+        if (!incoming_.empty()) next = incoming_.front().arrival;
+        if (!outgoing_.empty()) {
+            const Clock::time_point out = NextByteDue(outgoing_.front());
+            next = next ? std::min(*next, out) : out;
+        }
+        return next;
+    }
+    bool ReplyDue(Clock::time_point now) const { return !outgoing_.empty() && NextByteDue(outgoing_.front()) <= now; }
+
+    // Writes every reply byte that is due by `now` to fd, logging each reply as it starts to
+    // leave. Returns false, with errno set, when the terminal refused the bytes.
+    template <typename Log>
+    bool Send(int fd, Clock::time_point now, Log&& log) {
+        while (!outgoing_.empty()) {
+            Outgoing& front = outgoing_.front();
+            if (front.start > now) return true;
+            if (!front.logged) {
+                log(front.bytes);
+                front.logged = true;
+            }
+            std::size_t due = front.bytes.size();
+            if (period_ != Clock::duration::zero())
+                due = std::min<std::size_t>(due, static_cast<std::size_t>((now - front.start) / period_));
+            if (due > front.sent) {
+                const ssize_t n = ::write(fd, front.bytes.data() + front.sent, due - front.sent);
+                if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+                if (n > 0) front.sent += static_cast<std::size_t>(n);
+            }
+            if (front.sent < front.bytes.size()) return true;
+            outgoing_.pop_front();
+        }
+        return true;
+    }
+
+private:
+    struct Incoming {
+        std::uint8_t byte;
+        Clock::time_point arrival;
+    };
+    struct Outgoing {
+        Bytes bytes;
+        Clock::time_point start;
+        std::size_t sent;
+        bool logged;
+    };
+
+    // Byte k of a reply has reached the client one period after the previous one.
+    Clock::time_point NextByteDue(const Outgoing& reply) const {
+        return reply.start + period_ * static_cast<long>(reply.sent + 1);
+    }
+
+    Clock::duration period_;
+    std::deque<Incoming> incoming_;
+    Clock::time_point inFreeAt_{};
+    std::deque<Outgoing> outgoing_;
+    Clock::time_point outFreeAt_{};
 };
 
 struct Options {
@@ -326,6 +412,10 @@ int Run(const Options& options) {
     }
     ExclusiveRelease exclusive;
     exclusive.Watch(pty.path);
+    if (options.pace) {
+        // A byte lasts about half a millisecond: wake-ups must not be rounded up to the default slack.
+        ::prctl(PR_SET_TIMERSLACK, 1000UL);
+    }
 
     std::cout << pty.path << std::endl;
 
@@ -343,47 +433,40 @@ int Run(const Options& options) {
         return true;
     };
 
-    std::deque<Outgoing> outgoing;
+    Line line(options.pace);
     Clock::time_point lastReceived = Clock::now();
     const bool watchStdin = !options.detach;
     int status = 0;
     const auto frameTimeout = std::chrono::milliseconds(options.frameTimeoutMs);
+    const auto logReply = [&log](const Bytes& bytes) { log.Line("TX", bytes); };
+    // A frame is incomplete only once nothing more of it is still on the line.
+    const auto waitsForRest = [&] {
+        return board.HasPartialFrame() && !line.StillArriving() && options.frameTimeoutMs > 0;
+    };
 
     for (;;) {
         const Clock::time_point now = Clock::now();
-        std::optional<Clock::time_point> wake;
-        const auto wakeAt = [&](Clock::time_point t) { wake = wake ? std::min(*wake, t) : t; };
-        bool wantWrite = false;
-        if (!outgoing.empty()) {
-            const Outgoing& front = outgoing.front();
-            // Once something is due, wait for the terminal to take it rather than for the clock.
-            Clock::time_point due = front.due;
-            if (front.started && options.pace) {
-                due = *front.started + kBytePeriod * static_cast<long>(front.sent + 1);
-            } else if (front.started) {
-                due = now;
-            }
-            if (due > now) {
-                wakeAt(due);
-            } else {
-                wantWrite = true;
-            }
+        std::optional<Clock::time_point> wake = line.NextDeadline();
+        if (waitsForRest()) {
+            const Clock::time_point giveUp = lastReceived + frameTimeout;
+            wake = wake ? std::min(*wake, giveUp) : giveUp;
         }
-        if (board.HasPartialFrame() && options.frameTimeoutMs > 0) {
-            wakeAt(lastReceived + frameTimeout);
-        }
+        // Once a reply byte is due, wait for the terminal to take it rather than for the clock.
+        const bool wantWrite = line.ReplyDue(now);
 
         pollfd fds[4] = {};
         fds[0] = {pty.master.get(), static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0};
         fds[1] = {gSignalPipe[0], POLLIN, 0};
         fds[2] = {watchStdin ? STDIN_FILENO : -1, POLLIN, 0};
         fds[3] = {exclusive.fd(), POLLIN, 0};
-        int timeout = -1;
+        timespec timeout{};
         if (wake) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*wake - now).count();
-            timeout = static_cast<int>(std::clamp<long long>(left, 0, 60'000));
+            const auto left = std::clamp<Clock::duration>(*wake - now, Clock::duration::zero(), std::chrono::seconds(60));
+            const auto seconds = std::chrono::floor<std::chrono::seconds>(left);
+            timeout.tv_sec = static_cast<time_t>(seconds.count());
+            timeout.tv_nsec = static_cast<long>(std::chrono::nanoseconds(left - seconds).count());
         }
-        if (::poll(fds, 4, timeout) < 0 && errno != EINTR) {
+        if (::ppoll(fds, 4, wake ? &timeout : nullptr, nullptr) < 0 && errno != EINTR) {
             Complain(Errno("poll"));
             status = 1;
             break;
@@ -411,56 +494,34 @@ int Run(const Options& options) {
                 break;
             }
             if (n > 0) {
-                lastReceived = Clock::now();
-                for (BoardExchange& exchange : board.Feed(std::span(buffer, static_cast<std::size_t>(n)))) {
-                    log.Line("RX", exchange.request);
-                    if (!exchange.reply.empty()) {
-                        outgoing.push_back(
-                            {std::move(exchange.reply), lastReceived + std::chrono::milliseconds(exchange.delayMs),
-                             std::nullopt, 0});
-                    }
-                }
-                saveState();
+                line.Receive(std::span(buffer, static_cast<std::size_t>(n)), Clock::now());
             }
         }
-        if (board.HasPartialFrame() && options.frameTimeoutMs > 0 && Clock::now() >= lastReceived + frameTimeout) {
+        // Byte by byte, so that each reply is due from the moment its request's last byte arrived.
+        bool fed = false;
+        while (const auto arrived = line.TakeArrived(Clock::now())) {
+            lastReceived = arrived->second;
+            fed = true;
+            for (BoardExchange& exchange : board.Feed(std::span(&arrived->first, 1))) {
+                log.Line("RX", exchange.request);
+                if (!exchange.reply.empty()) {
+                    line.Reply(std::move(exchange.reply), lastReceived + std::chrono::milliseconds(exchange.delayMs));
+                }
+            }
+        }
+        if (fed) {
+            saveState();
+        }
+        if (waitsForRest() && Clock::now() >= lastReceived + frameTimeout) {
             BoardExchange exchange = board.DropPartialFrame();
             log.Line("RX-TIMEOUT", exchange.request);
-            outgoing.push_back({std::move(exchange.reply), Clock::now(), std::nullopt, 0});
+            line.Reply(std::move(exchange.reply), Clock::now());
         }
 
         // Send what is due, in order; a late reply holds back the ones behind it.
-        while (!outgoing.empty()) {
-            Outgoing& front = outgoing.front();
-            const Clock::time_point t = Clock::now();
-            if (!front.started) {
-                if (front.due > t) {
-                    break;
-                }
-                front.started = t;
-                log.Line("TX", front.bytes);
-            }
-            std::size_t allowed = front.bytes.size();
-            if (options.pace) {
-                allowed = std::min<std::size_t>(allowed, static_cast<std::size_t>((t - *front.started) / kBytePeriod));
-            }
-            if (allowed > front.sent) {
-                const ssize_t n = ::write(pty.master.get(), front.bytes.data() + front.sent, allowed - front.sent);
-                if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                    Complain(Errno("writing " + pty.path));
-                    status = 1;
-                    break;
-                }
-                if (n > 0) {
-                    front.sent += static_cast<std::size_t>(n);
-                }
-            }
-            if (front.sent < front.bytes.size()) {
-                break;
-            }
-            outgoing.pop_front();
-        }
-        if (status != 0) {
+        if (!line.Send(pty.master.get(), Clock::now(), logReply)) {
+            Complain(Errno("writing " + pty.path));
+            status = 1;
             break;
         }
     }
@@ -492,7 +553,9 @@ int main(int argc, char** argv) {
     app.add_option("--state", options.state,
                    "Keep the chip's memories and the firmware image in this file between runs");
     app.add_option("--log", options.log, "Write one line per frame received (RX) and sent (TX) to this file");
-    app.add_flag("--pace", options.pace, "Send replies at the speed of 19200 baud");
+    app.add_flag("--pace", options.pace,
+                 "Behave like a 19200-baud line in both directions: requests arrive and replies leave "
+                 "one byte per ten bit times");
     app.add_option("--fault", options.faults, "Inject a fault (repeatable); syntax below")->allow_extra_args(false);
     app.add_flag("--detach", options.detach,
                  "Ignore standard input: run until a signal (for stdin at /dev/null)");

@@ -70,13 +70,11 @@ public:
         PostNotification(cmd_, code, value, std::move(block));
     }
 
-    bool Send(std::span<const std::uint8_t> bytes, bool reportFailure = true) const {
+    bool Send(std::span<const std::uint8_t> bytes) const {
         if (port_.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size())) == PORT_OK) {
             return true;
         }
-        if (reportFailure) {
-            Post(NTF_SEND_ERROR);
-        }
+        Post(NTF_SEND_ERROR);
         return false;
     }
 
@@ -199,8 +197,8 @@ bool WriteBlock(const Link& link, std::uint64_t first, std::uint32_t count) {
     frame[4] = High(cell);
     frame[5 + count] = FrameChecksum({frame.data(), 5 + count});
 
-    if (!link.Send({frame.data(), 5}) || !link.Send({data, count}) ||
-        !link.Send({frame.data() + 5 + count, 1}, false)) {
+    // One write for the whole frame: the line carries it without a gap.
+    if (!link.Send({frame.data(), 5 + count + 1})) {
         return false;
     }
     std::array<std::uint8_t, 4> reply{};
@@ -246,18 +244,18 @@ bool VerifyBlock(const Link& link, std::uint64_t first, std::uint32_t count, std
 // (every byte when there are no marks), each at most one block long, and sendRun is called
 // per run between two progress notifications. A word memory is walked in whole words: a
 // word belongs to a run when either of its bytes is marked, so runs start on a word and
-// carry whole words, and a lone byte at an odd edge of the range is left out.
+// carry whole words, and a range with an odd edge takes that edge's whole word (the buffer
+// of a word memory holds whole words, so that word lies inside it).
 template <typename SendRun>
 bool WalkRuns(const Link& link, bool postCellOk, SendRun&& sendRun) {
     const COMMAND& cmd = link.Cmd();
     const bool words = IsWordMemory(cmd.memoryType);
     std::uint64_t first = cmd.start;
     std::uint64_t end = cmd.buffer != nullptr ? first + cmd.length : first;
-    if (words) {
-        first += first & 1;
-        end -= end & 1;
+    if (words && end > first) {
+        first -= first & 1;
+        end += end & 1;
     }
-    end = std::max(end, first);
 
     const auto holdsData = [&](std::uint64_t i) {
         if (words) {
@@ -435,7 +433,7 @@ bool DoWrite(BoardPort& port, COMMAND& cmd) {
     if (cmd.code != CMD_UPGRADE && !CloseWithIdle(link)) {
         return false;
     }
-    link.Post(NTF_PROGRESS, Position(cmd, cmd.length));
+    link.Post(NTF_PROGRESS, CellCount(cmd));
     return true;
 }
 
@@ -448,7 +446,7 @@ VerifyResult DoVerify(BoardPort& port, COMMAND& cmd) {
     if (!walked || !CloseWithIdle(link)) {
         return result;
     }
-    link.Post(NTF_PROGRESS, Position(cmd, cmd.length));
+    link.Post(NTF_PROGRESS, CellCount(cmd));
     link.Post(NTF_VERIFY_MISMATCHES, result.mismatches);
     result.ok = true;
     return result;

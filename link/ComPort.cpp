@@ -1,14 +1,17 @@
 #include "link/ComPort.h"
 
 #include "catalogue/TextCompare.h"
+#include "link/PortDiagnosis.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -25,6 +28,8 @@ using std::chrono::milliseconds;
 constexpr milliseconds kPerByte{1000};      // total time-out for each byte, reads and writes
 constexpr milliseconds kAfterLastByte{1000};  // a read ends this long after the last byte came
 constexpr milliseconds kSlice{100};         // longest wait between looks at the stop flag
+
+constexpr int kLowLatency = ASYNC_LOW_LATENCY;
 
 constexpr const char* kStopped = "stopped";
 constexpr const char* kTimedOut = "timed out";
@@ -171,6 +176,7 @@ struct CComPort::State {
     std::uint32_t lastWriteCount = 0;
     std::string lastOsError;
     const std::atomic<bool>* stop = nullptr;
+    bool lowLatencySet = false;  // this port turned the driver's low-latency mode on
 
     std::uint32_t Fail(std::uint32_t status, int error) {
         lastOsError = OsText(error);
@@ -188,6 +194,24 @@ struct CComPort::State {
         return resolver ? resolver(PortName()) : DefaultPortPath(PortName());
     }
 
+    // USB serial adapters hold received bytes back for some milliseconds unless the driver is
+    // asked for low latency; a driver without the setting or one that refuses it stays as it is.
+    void AskForLowLatency() {
+        ::serial_struct serial{};
+        if (::ioctl(fd, TIOCGSERIAL, &serial) != 0 || (serial.flags & kLowLatency) != 0) return;
+        serial.flags |= kLowLatency;
+        lowLatencySet = ::ioctl(fd, TIOCSSERIAL, &serial) == 0;
+    }
+
+    // Gives the driver back its own setting at close.
+    void RestoreLatency() {
+        ::serial_struct serial{};
+        if (!lowLatencySet || ::ioctl(fd, TIOCGSERIAL, &serial) != 0) return;
+        serial.flags &= ~kLowLatency;
+        ::ioctl(fd, TIOCSSERIAL, &serial);
+        lowLatencySet = false;
+    }
+
     std::uint32_t ChangeLine(int line, bool up, std::uint32_t failure, bool& recorded) {
         int bits = line;
         if (::ioctl(fd, up ? TIOCMBIS : TIOCMBIC, &bits) != 0 && !NoModemLines(errno))
@@ -201,13 +225,20 @@ struct CComPort::State {
         return PORT_OK;
     }
 
+    // How long one character takes on the line: start bit, data, parity, stop bits.
+    std::chrono::nanoseconds ByteTime() const {
+        const std::uint64_t bits = 1U + settings.dataBits + (settings.parity != 0 ? 1U : 0U) + (settings.stopBits != 0 ? 2U : 1U);
+        if (settings.baud == 0) return std::chrono::nanoseconds::zero();
+        return std::chrono::nanoseconds(static_cast<std::int64_t>(bits * 1'000'000'000ULL / settings.baud));
+    }
+
     // What ended a transfer besides its bytes all moving or its time running out.
     static constexpr int kStopRequest = -1;
 
-    // Moves count bytes with step(bytes moved so far) whenever the port is ready for events,
-    // until all have moved or the time-out passes: count x 1000 ms in all, and for reads
-    // also 1000 ms after the last byte. Returns 0 (moved tells how far it got), the errno
-    // that broke it, or kStopRequest.
+    // Moves count bytes with step(bytes moved so far), taking what the port has at once and
+    // waiting only for what is missing, until all have moved or the time-out passes: count x
+    // 1000 ms in all, and for reads also 1000 ms after the last byte. Returns 0 (moved tells
+    // how far it got), the errno that broke it, or kStopRequest.
     template <typename Step>
     int Pump(short events, std::uint32_t count, std::uint32_t& moved, Step step) {
         const bool reading = events == POLLIN;
@@ -216,23 +247,27 @@ struct CComPort::State {
         moved = 0;
         while (moved < count) {
             if (StopRequested()) return kStopRequest;
+            const ssize_t n = step(moved);
+            if (n > 0) {
+                moved += static_cast<std::uint32_t>(n);
+                if (reading && moved < count) {
+                    deadline = std::min(total, Clock::now() + kAfterLastByte);
+                    // The rest is still on the line: let it come in one piece rather than
+                    // waking for every byte.
+                    std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(ByteTime() * (count - moved), kSlice));
+                }
+                continue;
+            }
+            if (n == 0 && reading) return EIO;  // hang-up: the device or the other end has gone
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+
             const int wait = NextWait(deadline);
             if (wait < 0) return 0;
             ::pollfd watch{fd, events, 0};
             const int ready = ::poll(&watch, 1, wait);
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready < 0) return errno;
-            if (ready == 0) continue;
-            if ((watch.revents & POLLNVAL) != 0) return EBADF;
-            const ssize_t n = step(moved);
-            if (n > 0) {
-                moved += static_cast<std::uint32_t>(n);
-                if (reading) deadline = std::min(total, Clock::now() + kAfterLastByte);
-            } else if (n == 0 && reading) {
-                return EIO;  // hang-up: the device or the other end has gone
-            } else if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-                return errno;
-            }
+            if (ready < 0 && errno != EINTR) return errno;
+            if (ready > 0 && (watch.revents & POLLNVAL) != 0) return EBADF;
         }
         return 0;
     }
@@ -327,13 +362,18 @@ std::uint32_t CComPort::Open() {
     }
     const std::string path = s.PathToOpen();
     // Non-blocking, so that opening a real port does not wait for a carrier.
+    // The port cannot be created: words that tell the user what to do about it.
+    const auto refused = [&s, &path](int error) {
+        s.lastOsError = ExplainOpenFailure(path, error);
+        return PORT_CREATE_FAILED;
+    };
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return s.Fail(PORT_CREATE_FAILED, errno);
+    if (fd < 0) return refused(errno);
     // TIOCEXCL does not hold back root; the lock does, in this process and any other.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno == EWOULDBLOCK ? EBUSY : errno;
         ::close(fd);  // no purge: whatever is queued belongs to the port's owner
-        return s.Fail(PORT_CREATE_FAILED, error);
+        return refused(error);
     }
     s.fd = fd;
     s.open = true;
@@ -352,6 +392,7 @@ std::uint32_t CComPort::Open() {
     if (const std::uint32_t status = ApplyPortSettings(s.settings, tio); status != PORT_OK)
         return failed(status, EINVAL);
     if (::tcsetattr(fd, TCSANOW, &tio) != 0) return failed(PORT_SET_STATE_FAILED, errno);
+    s.AskForLowLatency();
 
     // DTR up while open; RTS down unless it is used for handshaking.
     int up = TIOCM_DTR | (s.rtsHandshake ? TIOCM_RTS : 0);
@@ -369,6 +410,7 @@ std::uint32_t CComPort::Close() {
         return PORT_NOT_OPEN;
     }
     ::tcflush(s.fd, TCIOFLUSH);
+    s.RestoreLatency();
     ::ioctl(s.fd, TIOCNXCL);  // a pseudo-terminal keeps the flag while its master lives
     ::close(s.fd);
     s.fd = -1;

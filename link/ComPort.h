@@ -90,7 +90,8 @@ public:
 
     std::uint32_t LastReadCount() const;
     std::uint32_t LastWriteCount() const;
-    // The operating system's words for the last failure, for the log.
+    // The operating system's words for the last failure, for the log; when the device cannot
+    // be opened (1001), why and what to do about it.
     const std::string& LastOsError() const;
 
     // While *stop is true, transfers give up at their next wait (within about 100 ms).

@@ -51,9 +51,10 @@ inline bool IsWordMemory(std::uint8_t memoryType) {
            memoryType == static_cast<std::uint8_t>(MemoryType::Special);
 }
 
-// Cells of the record's range: words for Code and Special, bytes for Data.
+// Cells of the record's range: words for Code and Special (a last odd byte goes with its
+// whole word), bytes for Data.
 inline std::uint32_t CellCount(const COMMAND& cmd) {
-    return IsWordMemory(cmd.memoryType) ? cmd.length / 2 : cmd.length;
+    return IsWordMemory(cmd.memoryType) ? cmd.length / 2 + cmd.length % 2 : cmd.length;
 }
 
 inline bool IsCancelled(const COMMAND& cmd) {

@@ -122,10 +122,6 @@ void CCommandQueue::WorkerProc(std::thread previous) {
         port.SetStopRequest(&stop_);
         port.Configure(FormatText("%s: baud=19200 parity=N data=8 stop=1", target.portName.c_str()));
         result = RunQueue(port);
-        if (result != kWorkerSucceeded && !port.LastOsError().empty()) {
-            std::lock_guard lock(mutex_);
-            lastPortError_ = port.LastOsError();
-        }
     }  // the port closes before the worker counts as ended
     exitCode_ = result;
     {
@@ -139,7 +135,13 @@ void CCommandQueue::WorkerProc(std::thread previous) {
 
 std::uint32_t CCommandQueue::RunQueue(CComPort& port) {
     COMMAND* cmd = GetFirstCommand();
-    if (!PreparePort(port)) {
+    const bool prepared = PreparePort(port);
+    {
+        // Set before NTF_PORT_FAILED is posted, so whoever handles it finds the reason.
+        std::lock_guard lock(mutex_);
+        lastPortError_ = prepared ? std::string() : port.LastOsError();
+    }
+    if (!prepared) {
         if (cmd) PostNotification(*cmd, NTF_PORT_FAILED);
         RemoveAllAndLeave();
         return kWorkerFailed;

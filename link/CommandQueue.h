@@ -39,6 +39,9 @@ public:
     virtual bool WaitForRunEnd(std::chrono::milliseconds limit) const = 0;
     virtual std::uint32_t GetExitCode() const = 0;
     virtual void Terminate() = 0;
+    // Why the port of the latest run could not be opened or prepared, and what to do; empty
+    // when it could. Set before that run posts NTF_PORT_FAILED.
+    virtual std::string LastPortError() const = 0;
 };
 
 // The program's one command queue. The first record appended to an empty queue starts a
@@ -62,8 +65,7 @@ public:
     // Asks the worker to stop at its next wait on the port (within about a second) and waits
     // for it; the queue is emptied and the exit code is 111.
     void Terminate() override;
-    // The operating system's words for the last port failure of a run, for the log.
-    std::string LastPortError() const;
+    std::string LastPortError() const override;
     // Called on the worker thread each time a run ends: after the run's last notification was
     // posted and the port closed, when IsRunning() is already false (unless a new run started).
     // It runs under its own lock, so replacing the listener waits for a call in progress; it must

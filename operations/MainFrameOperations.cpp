@@ -21,7 +21,7 @@ CMainFrameOperations::CMainFrameOperations(BoardContext& context, OperationsUi& 
       ui_(ui),
       log_(log),
       builders_(context, ui, wait),
-      results_(state_, log, ui, context.cancel, builders_) {
+      results_(state_, log, ui, context.cancel, builders_, context.queue) {
     builders_.SetDeviceBar([&ui] { return ui.DeviceBarDevice(); });
 }
 

@@ -75,6 +75,10 @@ void CWorkerResults::OnWorkerNotify(const Notification& n) {
     }
 
     for (const LogLine& line : LogLinesFor(n)) log_.Add(line);
+    // The port's failure says why and what to do below the line that reports it.
+    if (n.code == NTF_PORT_FAILED) {
+        if (const std::string why = queue_.LastPortError(); !why.empty()) log_.AddMessage(why, MsgInfo);
+    }
 
     switch (n.code) {
     case NTF_READ_OK:

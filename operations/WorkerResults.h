@@ -16,8 +16,8 @@ class CWorkerResults {
 public:
     // Everything is ignored once the operations are silent.
     CWorkerResults(OperationsState& state, CMessageLog& log, OperationsUi& ui, CancelFlag& cancel,
-                   const COperations& operations)
-        : state_(state), log_(log), ui_(ui), cancel_(cancel), operations_(operations) {}
+                   const COperations& operations, const BoardQueue& queue)
+        : state_(state), log_(log), ui_(ui), cancel_(cancel), operations_(operations), queue_(queue) {}
 
     void OnWorkerNotify(const Notification& notification);
     const ProgressModel& Progress() const { return progress_; }
@@ -36,6 +36,7 @@ private:
     OperationsUi& ui_;
     CancelFlag& cancel_;
     const COperations& operations_;
+    const BoardQueue& queue_;
     ProgressModel progress_;
 };
 

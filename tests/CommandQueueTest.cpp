@@ -272,6 +272,30 @@ TEST_F(CommandQueueTest, RecordsAppendedWhileRunsEndAreNeverStrandedNorRunTwice)
     EXPECT_EQ(queue_.GetExitCode(), kWorkerSucceeded);
 }
 
+TEST_F(CommandQueueTest, AnOddLengthUpgradeSendsItsLastWordWhole) {
+    StartBoard();
+    // Four words; the record covers seven bytes of them, as the upgrade's length can be odd.
+    std::vector<std::uint8_t> firmware{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0x0D, 0xEF};
+    std::vector<CellMark> marks(firmware.size(), CellMark::MarkDefined);
+    queue_.AddCommand(MemoryRecord(CMD_UPGRADE, 0, MemoryType::Code, firmware, marks, 0, 7));
+    ASSERT_TRUE(WaitForRunEnd(queue_));
+    EXPECT_EQ(queue_.GetExitCode(), kWorkerSucceeded);
+    EXPECT_EQ(board_->ReceivedFrames(), (std::vector<std::string>{
+                                            "01 07 F8",
+                                            "0C 04 02 00 00 34 12 78 56 BC 9A EF 0D 88",
+                                            "01 08 F7",
+                                        }));
+    // The range reported and reached counts the last word.
+    std::uint32_t range = 0;
+    std::uint32_t reached = 0;
+    for (const auto& n : sink_.Notifications()) {
+        if (n.code == NTF_WRITE_STARTED) range = n.value;
+        if (n.code == NTF_PROGRESS) reached = n.value;
+    }
+    EXPECT_EQ(range, 4U);
+    EXPECT_EQ(reached, 4U);
+}
+
 TEST_F(CommandQueueTest, RunEndedListenerHearsEachRunAfterItsLastNotification) {
     StartBoard();
     struct Seen {
@@ -285,10 +309,9 @@ TEST_F(CommandQueueTest, RunEndedListenerHearsEachRunAfterItsLastNotification) {
     std::vector<Seen> seen;
     queue_.SetRunEndedListener([&] {
         const Seen now{queue_.IsRunning(), sink_.Codes().back(), queue_.GetExitCode(), std::this_thread::get_id()};
-        {
-            const std::lock_guard lock(mutex);
-            seen.push_back(now);
-        }
+        // Notified under the lock: the test may end, and these go, as soon as it is released.
+        const std::lock_guard lock(mutex);
+        seen.push_back(now);
         heard.notify_all();
     });
     auto heardRuns = [&](std::size_t runs) {

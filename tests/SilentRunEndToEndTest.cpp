@@ -237,7 +237,8 @@ TEST_F(SilentRunEndToEnd, APortWithoutAMappingIsItsSerialDeviceAndFailsWith16) {
     WriteSettings();
     const Outcome write = Silent("write", 30, "PIC16F84", folder_.Write("fw.hex", kPic16f84File));
     EXPECT_EQ(write.exitCode, 16);
-    EXPECT_EQ(write.err.rfind("korvane: Can not open COM port COM30 (/dev/ttyS29)", 0), 0U) << write.err;
+    EXPECT_EQ(write.err.rfind("korvane: Can not open COM port COM30: ", 0), 0U) << write.err;
+    EXPECT_NE(write.err.find("/dev/ttyS29"), std::string::npos) << write.err;
     EXPECT_EQ(write.err.find('\n'), write.err.size() - 1) << write.err;
     EXPECT_TRUE(board_->ReceivedFrames().empty());
     EXPECT_NE(Settings().find("CommPort=COM30\n"), std::string::npos);

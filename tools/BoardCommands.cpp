@@ -174,6 +174,7 @@ public:
     bool WaitForRunEnd(std::chrono::milliseconds limit) const override { return queue_.WaitForRunEnd(limit); }
     std::uint32_t GetExitCode() const override { return queue_.GetExitCode(); }
     void Terminate() override { queue_.Terminate(); }
+    std::string LastPortError() const override { return queue_.LastPortError(); }
 
     int completions = 0;
     int verifies = 0;
@@ -599,8 +600,9 @@ int BoardRun::Run() {
         }
         exitCode = WaitForWorker(queue, cancel, sink);
         if (report_->PortFailed()) {
+            // The reason names the device; without one, the device is all there is to say.
             const std::string reason = queue.LastPortError();
-            portError_ = reason.empty() ? devicePath_ : devicePath_ + ": " + reason;
+            portError_ = reason.empty() ? devicePath_ : reason;
             printer_.Line("korvanectl: " + portError_);
         }
     }

@@ -369,6 +369,42 @@ TEST(BoardExecutableTest, PacedRepliesAndInjectedFaults) {
     EXPECT_EQ(board.Wait(), 0);
 }
 
+// Pacing only changes when bytes move: requests sent back to back, one of them a byte at a
+// time, still get every reply in order with its content.
+TEST(BoardExecutableTest, ThePacedLineKeepsOrderAndContentBothWays) {
+    const korvane::testing::TempFolder folder;
+    BoardProcess board({"--pace"}, folder / "stderr");
+    const std::string path = board.FirstLine();
+    ASSERT_FALSE(path.empty());
+    Port port(path);
+    Bytes data(32);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<std::uint8_t>(0xF0 - 7 * i);
+    }
+    Bytes burst = Request(0x02, {0x06});  // PIC16F84's mode
+    for (const Bytes& frame : {WriteRequest(kData, 0x10, data), Request(0x00, {0x21}), ReadRequest(kData, 0x10, 32)}) {
+        burst.insert(burst.end(), frame.begin(), frame.end());
+    }
+    port.Send(burst);
+    for (const std::uint8_t byte : Request(0x00, {0x22})) {
+        port.Send({byte});
+    }
+
+    Bytes expected = Reply(0x02, {0x00});
+    for (const Bytes& reply : {Reply(0x04, {0x00}), Reply(0x00, {0x21})}) {
+        expected.insert(expected.end(), reply.begin(), reply.end());
+    }
+    Bytes read{33, 0x03};
+    read.insert(read.end(), data.begin(), data.end());
+    read.push_back(SumComplement(read));
+    expected.insert(expected.end(), read.begin(), read.end());
+    const Bytes echo = Reply(0x00, {0x22});
+    expected.insert(expected.end(), echo.begin(), echo.end());
+    EXPECT_EQ(port.Receive(expected.size()), expected);
+    board.CloseStdin();
+    EXPECT_EQ(board.Wait(), 0);
+}
+
 TEST(BoardExecutableTest, AnUnfinishedFrameTimesOut) {
     const korvane::testing::TempFolder folder;
     const auto log = folder / "frames.log";

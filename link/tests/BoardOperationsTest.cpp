@@ -606,13 +606,12 @@ TEST_F(BoardOperationsTest, OddLengthCodeReadStaysInsideTheRange) {
 // ---------------------------------------------------------------------------------------------
 // Write.
 
-// The three pieces of one BOARD_WRITE: header, data, checksum.
-std::vector<Bytes> WritePieces(std::uint8_t memory, unsigned cell, const Bytes& data) {
-    Bytes header{static_cast<std::uint8_t>(data.size() + 4), BOARD_WRITE, memory,
-                 static_cast<std::uint8_t>(cell & 0xFF), static_cast<std::uint8_t>(cell >> 8)};
-    Bytes whole = header;
-    whole.insert(whole.end(), data.begin(), data.end());
-    return {header, data, Bytes{Sealed(whole).back()}};
+// One BOARD_WRITE frame: header, data, checksum, as the one write that sends it.
+Bytes WriteFrame(std::uint8_t memory, unsigned cell, const Bytes& data) {
+    Bytes frame{static_cast<std::uint8_t>(data.size() + 4), BOARD_WRITE, memory,
+                static_cast<std::uint8_t>(cell & 0xFF), static_cast<std::uint8_t>(cell >> 8)};
+    frame.insert(frame.end(), data.begin(), data.end());
+    return Sealed(frame);
 }
 
 TEST_F(BoardOperationsTest, HundredDataBytesWithoutMarksGoInFourBlocks) {
@@ -633,9 +632,7 @@ TEST_F(BoardOperationsTest, HundredDataBytesWithoutMarksGoInFourBlocks) {
     std::vector<Bytes> expected;
     for (const auto& [cell, count] :
          std::initializer_list<std::pair<unsigned, unsigned>>{{0, 32}, {32, 32}, {64, 32}, {96, 4}}) {
-        for (Bytes& piece : WritePieces(kData, cell, Slice(image, cell, count))) {
-            expected.push_back(piece);
-        }
+        expected.push_back(WriteFrame(kData, cell, Slice(image, cell, count)));
     }
     expected.push_back(kIdleFrame);
     EXPECT_EQ(port_.Writes(), expected);
@@ -664,10 +661,8 @@ TEST_F(BoardOperationsTest, MarkedCodeStretchesGoAsSeparateBlocksAndReportTheirC
     QueueIdleOk();
 
     ASSERT_TRUE(DoWrite(port_, cmd_));
-    std::vector<Bytes> expected = WritePieces(kCode, 0, {2, 1, 4, 3, 6, 5, 8, 7, 10, 9});
-    for (Bytes& piece : WritePieces(kCode, 10, {22, 21, 24, 23, 26, 25, 28, 27, 30, 29})) {
-        expected.push_back(piece);
-    }
+    std::vector<Bytes> expected = {WriteFrame(kCode, 0, {2, 1, 4, 3, 6, 5, 8, 7, 10, 9}),
+                                   WriteFrame(kCode, 10, {22, 21, 24, 23, 26, 25, 28, 27, 30, 29})};
     expected.push_back(kIdleFrame);
     EXPECT_EQ(port_.Writes(), expected);
 
@@ -712,7 +707,9 @@ TEST_F(BoardOperationsTest, WriteBlocksFollowTheMarksInWholeWords) {
           29, 30, 31, 33},
          0, {{0, 0, 32}, {16, 32, 2}}},
         {"last word of the range", kCode, 0, 32, {31}, 0, {{15, 30, 2}}},
-        {"odd edges of a Code range", kCode, 1, 6, {}, 0, {{1, 2, 4}}},
+        {"odd edges of a Code range", kCode, 1, 6, {}, 0, {{0, 0, 8}}},
+        {"odd length of a Code range", kCode, 0, 7, {}, 0, {{0, 0, 8}}},
+        {"odd length of a marked Code range", kCode, 0, 35, {34}, 0, {{17, 34, 2}}},
         {"odd Data range", kData, 1, 5, {}, 0, {{1, 1, 5}}},
         {"block address offset in cells", kCode, 4, 4, {}, 0x10, {{0x12, 4, 4}}},
         {"Data address offset", kData, 300, 2, {}, 0x100, {{0x22C, 300, 2}}},
@@ -723,8 +720,10 @@ TEST_F(BoardOperationsTest, WriteBlocksFollowTheMarksInWholeWords) {
         SCOPED_TRACE(c.name);
         FakeBoardPort port;
         RecordingSink sink;
-        // The buffer ends where the range ends, so that any byte read past it is caught.
-        Bytes image(c.start + c.length);
+        // The buffer ends where the range ends (with its last whole word), so that any byte
+        // read past it is caught.
+        const std::uint32_t end = c.start + c.length;
+        Bytes image(c.memory == kData ? end : end + end % 2);
         for (std::size_t i = 0; i < image.size(); ++i) {
             image[i] = static_cast<std::uint8_t>(0x80 + i);
         }
@@ -747,9 +746,7 @@ TEST_F(BoardOperationsTest, WriteBlocksFollowTheMarksInWholeWords) {
         for (const Block& block : c.blocks) {
             port.Queue(StatusReply(BOARD_WRITE));
             const Bytes data = OnTheWire(Slice(image, block.firstByte, block.count), c.memory != kData);
-            for (Bytes& piece : WritePieces(c.memory, block.cell, data)) {
-                expected.push_back(piece);
-            }
+            expected.push_back(WriteFrame(c.memory, block.cell, data));
         }
         port.Queue(StatusReply(BOARD_SET_DEVICE));
         expected.push_back(kIdleFrame);
@@ -781,7 +778,7 @@ TEST_F(BoardOperationsTest, TheUpgradeWriteLeavesTheDeviceTypeAlone) {
     cmd_.length = 4;
     port_.Queue(StatusReply(BOARD_WRITE));
     ASSERT_TRUE(DoWrite(port_, cmd_));
-    EXPECT_EQ(port_.Writes(), WritePieces(kCode, 0, {0x34, 0x12, 0x78, 0x56}));
+    EXPECT_EQ(port_.Writes(), std::vector<Bytes>{WriteFrame(kCode, 0, {0x34, 0x12, 0x78, 0x56})});
     EXPECT_EQ(Posted(), (Notes{N(NTF_PROGRESS, 0), N(NTF_PROGRESS, 2), N(NTF_PROGRESS, 2)}));
 }
 
@@ -793,20 +790,19 @@ TEST_F(BoardOperationsTest, WriteFailuresStopAtTheFailingBlock) {
         std::size_t writes;
     };
     const std::vector<Case> cases = {
-        {"header not sent", [](FakeBoardPort& p) { p.FailWrite(0); }, {N(NTF_PROGRESS, 0), N(NTF_SEND_ERROR)}, 1},
-        {"data not sent", [](FakeBoardPort& p) { p.FailWrite(1, PORT_NOTHING_WRITTEN); },
-         {N(NTF_PROGRESS, 0), N(NTF_SEND_ERROR)}, 2},
-        {"checksum not sent", [](FakeBoardPort& p) { p.FailWrite(2); }, {N(NTF_PROGRESS, 0)}, 3},
+        {"frame not sent", [](FakeBoardPort& p) { p.FailWrite(0); }, {N(NTF_PROGRESS, 0), N(NTF_SEND_ERROR)}, 1},
+        {"frame partly sent", [](FakeBoardPort& p) { p.FailWrite(0, PORT_PARTLY_WRITTEN); },
+         {N(NTF_PROGRESS, 0), N(NTF_SEND_ERROR)}, 1},
         {"refused", [](FakeBoardPort& p) { p.Queue(StatusReply(BOARD_WRITE, 1)); },
-         {N(NTF_PROGRESS, 0), N(NTF_BOARD_FAILURE)}, 3},
+         {N(NTF_PROGRESS, 0), N(NTF_BOARD_FAILURE)}, 1},
         {"wrong checksum", [](FakeBoardPort& p) { p.Queue({0x02, 0x04, 0x00, 0x00}); },
-         {N(NTF_PROGRESS, 0), N(NTF_CHECKSUM_ERROR)}, 3},
-        {"no reply", [](FakeBoardPort&) {}, {N(NTF_PROGRESS, 0), N(NTF_NO_RESPONSE)}, 3},
+         {N(NTF_PROGRESS, 0), N(NTF_CHECKSUM_ERROR)}, 1},
+        {"no reply", [](FakeBoardPort&) {}, {N(NTF_PROGRESS, 0), N(NTF_NO_RESPONSE)}, 1},
         {"error reply", [](FakeBoardPort& p) { p.Queue(Sealed({0x02, 0xEC, 0x04})); },
-         {N(NTF_PROGRESS, 0), N(NTF_BOARD_ERROR, 4)}, 3},
+         {N(NTF_PROGRESS, 0), N(NTF_BOARD_ERROR, 4)}, 1},
         {"closing reset unanswered", [](FakeBoardPort& p) { p.Queue(StatusReply(BOARD_WRITE)); },
          {N(NTF_PROGRESS, 0), N(NTF_PROGRESS, 4), N(NTF_NO_RESPONSE), N(NTF_SET_TYPE_FAILED), N(NTF_NO_RESPONSE)},
-         4},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -836,7 +832,7 @@ TEST_F(BoardOperationsTest, WriteSeesTheCancelFlagAfterTheBlockInFlight) {
     sink_.OnPost([this](const Notification&) { cancel_ = 1; });
     EXPECT_FALSE(DoWrite(port_, cmd_));
     EXPECT_EQ(Posted(), (Notes{N(NTF_PROGRESS, 0), N(NTF_PROGRESS, 32), N(NTF_CANCELLED)}));
-    EXPECT_EQ(port_.Writes().size(), 3U);
+    EXPECT_EQ(port_.Writes().size(), 1U);  // the one frame of the block in flight
 }
 
 TEST_F(BoardOperationsTest, ACancelledWriteSendsNothing) {

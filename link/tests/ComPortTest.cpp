@@ -1,4 +1,5 @@
 #include "link/ComPort.h"
+#include "link/PortDiagnosis.h"
 
 #include "tests/support/TempFolder.h"
 
@@ -9,13 +10,19 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -176,7 +183,7 @@ TEST(ComPortSettings, ReturnsZeroWhenParsedEvenIfThePortDoesNotOpen) {
     CComPort port([](std::string_view) { return std::string(kMissingPath); });
     EXPECT_EQ(port.Configure("COM2: baud=19200 parity=N data=8 stop=1"), 0u);
     EXPECT_FALSE(port.IsOpen());
-    EXPECT_EQ(port.LastOsError(), std::strerror(ENOENT));
+    EXPECT_NE(port.LastOsError().find(kMissingPath), std::string::npos) << port.LastOsError();
 }
 
 TEST(ComPortSettings, LaterStringsStartFromTheCurrentSettings) {
@@ -386,7 +393,7 @@ TEST(ComPortClosed, CallsThatOpenFirstReport1059WhenThatFails) {
     CComPort port([](std::string_view) { return std::string(kMissingPath); });
     const std::uint8_t byte = 0;
     EXPECT_EQ(port.Write(&byte, 1), 1059u);
-    EXPECT_EQ(port.LastOsError(), std::strerror(ENOENT));
+    EXPECT_NE(port.LastOsError().find(kMissingPath), std::string::npos) << port.LastOsError();
     EXPECT_EQ(port.WriteByte(0), 1059u);
     EXPECT_EQ(port.PurgeInput(), 1059u);
     EXPECT_EQ(port.PurgeOutput(), 1059u);
@@ -451,11 +458,104 @@ TEST_F(ComPortTest, DestructorReleasesThePort) {
     EXPECT_EQ(next.Open(), 0u);
 }
 
-TEST(ComPortOpen, MissingDeviceGives1001WithTheSystemsWords) {
+TEST(ComPortOpen, MissingDeviceGives1001AndSaysSo) {
     CComPort port([](std::string_view) { return std::string(kMissingPath); });
     EXPECT_EQ(port.Open(), 1001u);
-    EXPECT_EQ(port.LastOsError(), std::strerror(ENOENT));
+    EXPECT_EQ(port.LastOsError().rfind(std::string("there is no serial device at ") + kMissingPath, 0), 0U)
+        << port.LastOsError();
     EXPECT_FALSE(port.IsOpen());
+}
+
+TEST(PortDiagnosis, AMissingDeviceListsTheSerialDevicesPresent) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;  // made in the device folder
+        std::string listed;              // the devices named, "" for none
+    };
+    const std::vector<Case> cases = {
+        {"nothing plugged in", {"ttyS0", "ttyS1", "null"}, ""},
+        {"adapters and their stable names",
+         {"ttyS0", "ttyUSB1", "ttyACM0", "serial/by-id/usb-Korvane_Board-if00", "ttyUSB0"},
+         "@/serial/by-id/usb-Korvane_Board-if00, @/ttyACM0, @/ttyUSB0, @/ttyUSB1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder dev;
+        for (const std::string& file : c.files) {
+            std::filesystem::create_directories((dev / file).parent_path());
+            dev.Write(file, "");
+        }
+        const std::string text = ExplainOpenFailure("/dev/ttyUSB7", ENOENT, {dev.Path().string(), "/proc"});
+        std::string listed = c.listed;
+        for (std::size_t at = listed.find('@'); at != std::string::npos; at = listed.find('@'))
+            listed.replace(at, 1, dev.Path().string());
+        if (listed.empty()) {
+            EXPECT_EQ(text, "there is no serial device at /dev/ttyUSB7, and no USB serial device is present: "
+                            "check that the board is plugged in");
+        } else {
+            EXPECT_EQ(text, "there is no serial device at /dev/ttyUSB7; the serial devices present are " + listed +
+                                ": choose one of them");
+        }
+    }
+}
+
+TEST_F(ComPortTest, ABusyPortNamesTheProgramThatHoldsIt) {
+    CComPort owner(ToPty());
+    ASSERT_EQ(owner.Open(), 0u);
+    CComPort second(ToPty());
+    EXPECT_EQ(second.Open(), 1001u);
+    std::string self;
+    std::getline(std::ifstream("/proc/self/comm"), self);
+    const std::string text = second.LastOsError();
+    EXPECT_EQ(text.rfind(pty_.SlavePath() + " is in use by another program (", 0), 0U) << text;
+    EXPECT_NE(text.find(self + " (pid " + std::to_string(::getpid()) + ")"), std::string::npos) << text;
+    EXPECT_NE(text.find("close it, or choose another port"), std::string::npos) << text;
+}
+
+// Root passes every permission, so as root the open is tried by a child that has become
+// "nobody"; anyone else is refused by a terminal the test makes unreadable to its owner.
+TEST_F(ComPortTest, ARefusedPortSaysWhatToDo) {
+    const std::string path = pty_.SlavePath();
+    std::string expected;
+    if (::geteuid() == 0) {
+        const group* dialout = ::getgrnam("dialout");
+        const passwd* nobody = ::getpwnam("nobody");
+        if (dialout == nullptr || nobody == nullptr) GTEST_SKIP() << "no dialout group or nobody user";
+        ASSERT_EQ(::chown(path.c_str(), 0, dialout->gr_gid), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
+        expected = "permission denied on " + path + ": it belongs to group \"dialout\", which user \"nobody\" is not "
+                   "in; join it with \"sudo usermod -aG dialout nobody\", then log out and back in";
+    } else {
+        ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+        expected = "permission denied on " + path + ": it is yours, but its permissions refuse you; give yourself "
+                   "access with \"chmod u+rw " + path + "\"";
+    }
+
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+                ::_exit(2);
+        }
+        CComPort port(ToPty());
+        const std::string report = std::to_string(port.Open()) + "\n" + port.LastOsError();
+        const bool sent = ::write(channel[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+        ::_exit(sent ? 0 : 3);
+    }
+    ::close(channel[1]);
+    std::string report;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(channel[0], chunk, sizeof chunk)) > 0;) report.append(chunk, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(report, "1001\n" + expected);
 }
 
 TEST(ComPortOpen, RegularFileIsNotASerialDevice) {

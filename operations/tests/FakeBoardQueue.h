@@ -25,11 +25,13 @@ public:
         terminated = true;
         looksWhileRunning = 0;
     }
+    std::string LastPortError() const override { return portError; }
 
     std::vector<std::unique_ptr<COMMAND>> records;
     mutable int looksWhileRunning = 0;
     std::uint32_t exitCode = kWorkerSucceeded;
     bool terminated = false;
+    std::string portError;
 };
 
 }  // namespace korvane::testing

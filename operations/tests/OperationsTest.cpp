@@ -139,6 +139,7 @@ public:
     }
     std::uint32_t GetExitCode() const override { return queue_.GetExitCode(); }
     void Terminate() override { queue_.Terminate(); }
+    std::string LastPortError() const override { return queue_.LastPortError(); }
 
     mutable int looksAtARunningWorker = 0;
 

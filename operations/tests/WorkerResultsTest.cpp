@@ -77,6 +77,21 @@ TEST_F(WorkerResultsTest, CellReportsMarkTheActiveImage) {
     Notify({{NTF_CELL_MISMATCH, CellWord(1, 0), {}}});
 }
 
+TEST_F(WorkerResultsTest, APortFailureIsFollowedByWhatToDoAboutIt) {
+    queue_.portError = "/dev/ttyUSB0 is in use by another program (minicom (pid 42)): close it, or choose another port";
+    Notify({{NTF_PORT_FAILED, 0, {}}});
+    ASSERT_GE(LogLines().size(), 2U);
+    EXPECT_EQ(LogLines()[LogLines().size() - 2], (LogLine{"Can not open COM port", MsgFailure}));
+    EXPECT_EQ(LogLines().back(), (LogLine{queue_.portError, MsgInfo}));
+
+    // Without a reason there is nothing to add.
+    queue_.portError.clear();
+    const std::size_t before = LogLines().size();
+    Notify({{NTF_PORT_FAILED, 0, {}}});
+    EXPECT_EQ(LogLines().back(), (LogLine{"Can not open COM port", MsgFailure}));
+    EXPECT_EQ(LogLines().size(), before + 2);  // its blank line and itself
+}
+
 TEST_F(WorkerResultsTest, SilentOperationsIgnoreEveryNotification) {
     operations_.Builders().SetSilent();
     Notify({{NTF_WRITE_STARTED, 10, {}}, {NTF_WRITE_FAILED, 0, {}}, {NTF_RUN_MODE_ON, 0, {}},
