@@ -22,7 +22,6 @@ namespace korvane {
 namespace {
 
 constexpr std::uintmax_t kMaxMacroBytes = 1024 * 1024;
-const char* const kFilters = "Txt Files (*.txt);;All Files (*)";
 
 enum class ReadStatus { Ok, CannotOpen, TooLarge };
 
@@ -138,20 +137,24 @@ bool CMacroDlg::SaveFile(const QString& path) {
     return true;
 }
 
+QString CMacroDlg::AskPath(bool save) {
+    QFileDialog dialog(this, save ? tr("Save As") : tr("Open"), StartFolder(), tr("Txt Files (*.txt);;All Files (*)"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 void CMacroDlg::onOpen() {
-    QString filter = tr("Txt Files (*.txt)");
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open"), StartFolder(), tr(kFilters), &filter);
+    const QString path = AskPath(false);
     if (!path.isEmpty()) OpenFile(path);
 }
 
 void CMacroDlg::onSave() {
     if (!CheckMacro(MacroText(), prompter_)) return;
-    QString filter = tr("Txt Files (*.txt)");
-    QFileDialog dialog(this, tr("Save As"), StartFolder(), tr(kFilters));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    SaveFile(dialog.selectedFiles().constFirst());
+    const QString path = AskPath(true);
+    if (!path.isEmpty()) SaveFile(path);
 }
 
 void CMacroDlg::onRun() {
