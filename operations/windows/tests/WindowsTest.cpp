@@ -249,7 +249,11 @@ void WindowsTest::messageBarCopiesAndClears() {
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Write started (Code Memory)...\n\nWrite failed"));
     list->item(2)->setSelected(true);
     list->item(0)->setSelected(true);
-    bar.copySelection();
+    bar.show();
+    QApplication::setActiveWindow(&bar);
+    list->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&bar));
+    QTest::keySequence(list, QKeySequence::Copy);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Write started (Code Memory)...\nWrite failed"));
 
     bar.clearLog();
