@@ -474,10 +474,15 @@ QIcon SelectModeIcon(bool upgrade) {
             Badge(p, colour::kAmber);
             Arrow(p, {15, 15}, 3, false);
         } else {
+            // The main mode programs chips: a small chip on the badge.
             Badge(p, colour::kBlue);
             p.setPen(Glyph());
-            p.setBrush(Qt::NoBrush);
-            p.drawPolyline(QPolygonF{{12, 18}, {12, 12}, {15, 15.5}, {18, 12}, {18, 18}});
+            for (qreal y : {13.0, 17.0}) {
+                p.drawLine(QPointF(11.8, y), QPointF(18.2, y));
+            }
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour::kPaper);
+            p.drawRoundedRect(QRectF(13, 11.5, 4, 7), 0.8, 0.8);
         }
     });
 }
@@ -513,12 +518,14 @@ QIcon LevelIcon(int level) {
             Cross(p, c, 2.3);
             break;
         default:
+            // The mode changed: two arrows, one each way.
             Badge(p, colour::kPurple, c, 6);
-            p.setPen(Glyph());
-            p.drawLine(QPointF(3.5, 5), QPointF(9.5, 5));
-            p.drawLine(QPointF(3.5, 8), QPointF(9.5, 8));
-            p.drawLine(QPointF(8, 3.5), QPointF(9.5, 5));
-            p.drawLine(QPointF(3.5, 8), QPointF(5, 9.5));
+            p.setPen(QPen(colour::kPaper, kOutline * 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawLine(QPointF(3.5, 4.8), QPointF(9.5, 4.8));
+            p.drawPolyline(QPolygonF{{7.6, 3}, {9.5, 4.8}, {7.6, 6.6}});
+            p.drawLine(QPointF(9.5, 8.4), QPointF(3.5, 8.4));
+            p.drawPolyline(QPolygonF{{5.4, 6.6}, {3.5, 8.4}, {5.4, 10.2}});
             break;
         }
     });
