@@ -14,14 +14,13 @@
 #include <QVBoxLayout>
 
 #include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace korvane {
 
 namespace {
 
-constexpr std::uintmax_t kMaxMacroBytes = 1024 * 1024;
+constexpr std::size_t kMaxMacroBytes = 1024 * 1024;
 
 enum class ReadStatus { Ok, CannotOpen, TooLarge };
 
@@ -30,17 +29,16 @@ struct MacroFile {
     std::string text;
 };
 
-// Reads a whole macro file; one over 1 MiB is not a macro and is refused unread.
+// Reads a whole macro file. One over 1 MiB is not a macro: it is refused after reading no more
+// than one byte past the limit, so a device or a pipe cannot make the program read forever.
 MacroFile ReadMacroFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return {};
-    file.seekg(0, std::ios::end);
-    const auto size = file.tellg();
-    if (size < 0) return {};
-    if (static_cast<std::uintmax_t>(size) > kMaxMacroBytes) return {ReadStatus::TooLarge, {}};
-    file.seekg(0);
-    std::string text(std::istreambuf_iterator<char>(file), {});
+    std::string text(kMaxMacroBytes + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (file.bad()) return {};
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    if (text.size() > kMaxMacroBytes) return {ReadStatus::TooLarge, {}};
     return {ReadStatus::Ok, std::move(text)};
 }
 

@@ -423,6 +423,10 @@ void WindowsTest::macroManagerRefusesHugeFiles() {
     QCOMPARE(dialog.MacroText(), std::string());
     QCOMPARE(paths.count(), 0);
 
+    // A device that never ends is refused too, not read forever.
+    QVERIFY(!dialog.OpenFile(QStringLiteral("/dev/zero")));
+    QCOMPARE(prompter.messages.size(), std::size_t(2));
+
     const QString limit = dir.filePath(QStringLiteral("limit.txt"));
     WriteAll(limit, QByteArray(1024 * 1024, ' '));
     QVERIFY(dialog.OpenFile(limit));
