@@ -11,8 +11,12 @@ using namespace korvane::testing;
 
 namespace {
 
-QCheckBox* Box(const QWidget* dialog, const char* caption) { return Named<QCheckBox>(dialog, QString::fromLatin1(caption)); }
-QLineEdit* Field(const QWidget* dialog, const char* name) { return Named<QLineEdit>(dialog, QString::fromLatin1(name)); }
+QCheckBox* Box(const QWidget* dialog, const char* caption) {
+    return Named<QCheckBox>(dialog, QString::fromLatin1(caption));
+}
+QLineEdit* Field(const QWidget* dialog, const char* name) {
+    return Named<QLineEdit>(dialog, QString::fromLatin1(name));
+}
 
 }  // namespace
 

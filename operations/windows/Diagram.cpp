@@ -17,8 +17,7 @@ namespace {
 
 // Dialog units of the window's layout, scaled by the font as dialog templates are.
 struct DialogUnits {
-    explicit DialogUnits(const QFontMetrics& metrics)
-        : x(metrics.averageCharWidth()), y(metrics.height()) {}
+    explicit DialogUnits(const QFontMetrics& metrics) : x(metrics.averageCharWidth()), y(metrics.height()) {}
     int X(int units) const { return units * x / 4; }
     int Y(int units) const { return units * y / 8; }
     int x, y;
@@ -51,7 +50,8 @@ CDiagram::CDiagram(const SocketPlacement& placement, QWidget* parent) : QDialog(
     // Room for the four lines of the longest text without a scroll bar.
     const int textHeight = 4 * fontMetrics().lineSpacing() + 2 * static_cast<int>(text->document()->documentMargin()) +
                            2 * text->frameWidth();
-    text->setGeometry(du.X(7), textTop, std::max(du.X(149), kPictureLeft + kSocketPictureWidth), std::max(du.Y(36), textHeight));
+    text->setGeometry(du.X(7), textTop, std::max(du.X(149), kPictureLeft + kSocketPictureWidth),
+                      std::max(du.Y(36), textHeight));
     text->setAccessibleName(tr("Placement"));
     text->setTabChangesFocus(true);
 

@@ -60,7 +60,10 @@ QPushButton* Button(const QString& text, QWidget* parent) {
 }  // namespace
 
 CMacroDlg::CMacroDlg(std::string defaultMacroPath, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), defaultMacroPath_(std::move(defaultMacroPath)), prompter_(prompter), editor_(new QPlainTextEdit(this)) {
+    : QDialog(parent),
+      defaultMacroPath_(std::move(defaultMacroPath)),
+      prompter_(prompter),
+      editor_(new QPlainTextEdit(this)) {
     setWindowTitle(tr("Macro manager"));
     editor_->setFont(EditorFont());
     editor_->setAccessibleName(tr("Macro"));
@@ -126,7 +129,8 @@ bool CMacroDlg::SaveFile(const QString& path) {
     const std::string text = MacroText();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.commit()) {
+        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+        !file.commit()) {
         prompter_.ShowMessage("Cannot save the macro file.", MessageIcon::Error);
         return false;
     }

@@ -40,7 +40,8 @@ CMessageBar::CMessageBar(CMessageLog& log, QWidget* parent)
 CMessageBar::~CMessageBar() { log_.SetListener({}); }
 
 QListWidgetItem* CMessageBar::NewItem(const LogLine& line) const {
-    return new QListWidgetItem(levelIcons_.at(static_cast<std::size_t>(line.level)), QString::fromLocal8Bit(line.text.c_str()));
+    return new QListWidgetItem(levelIcons_.at(static_cast<std::size_t>(line.level)),
+                               QString::fromLocal8Bit(line.text.c_str()));
 }
 
 // The log has already dropped its oldest lines; the list drops as many before it shows the new one.

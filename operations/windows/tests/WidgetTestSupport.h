@@ -75,7 +75,9 @@ inline void AnswerNextFileDialog(const QString& path) {
 // Records what the core would show in message boxes.
 class RecordingPrompter final : public Prompter {
 public:
-    void ShowMessage(std::string_view text, MessageIcon icon) override { messages.emplace_back(std::string(text), icon); }
+    void ShowMessage(std::string_view text, MessageIcon icon) override {
+        messages.emplace_back(std::string(text), icon);
+    }
     bool AskYesNo(std::string_view text, MessageIcon icon) override {
         messages.emplace_back(std::string(text), icon);
         return true;

@@ -50,7 +50,9 @@ void Type(QPlainTextEdit* editor, const QString& text) {
     }
 }
 
-QPushButton* Button(const QWidget* root, const char* name) { return Named<QPushButton>(root, QString::fromLatin1(name)); }
+QPushButton* Button(const QWidget* root, const char* name) {
+    return Named<QPushButton>(root, QString::fromLatin1(name));
+}
 
 // The part of a picture that the chip's red covers: its pixel count and its vertical centre.
 struct RedArea {
@@ -466,8 +468,7 @@ void WindowsTest::everyCommandHasItsOwnIcon() {
 // 168 and 166 put the chip at the top of the socket (8 and 14 pins), 169 fills more of it
 // (18 pins), 170 puts 8 pins at the bottom; 181 crosses the socket out.
 void WindowsTest::socketPicturesPlaceTheChip() {
-    for (std::uint32_t id : {166u, 168u, 169u, 170u, 181u})
-        QCOMPARE(SocketPicture(id).size(), QSize(146, 227));
+    for (std::uint32_t id : {166u, 168u, 169u, 170u, 181u}) QCOMPARE(SocketPicture(id).size(), QSize(146, 227));
     QVERIFY(SocketPicture(0).isNull());
     QVERIFY(SocketPicture(172).isNull());
 
