@@ -68,7 +68,8 @@ std::int64_t DestinationMemoryForm::ParseField(std::string_view text) {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') && HexDigit(text[i + 2]) >= 0)
+    if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+        HexDigit(text[i + 2]) >= 0)
         i += 2;
     const std::size_t firstDigit = i;
     std::int64_t value = 0;
@@ -86,8 +87,8 @@ DestinationMemoryForm::DestinationMemoryForm(const MemoryRequest& request) : dev
     for (MemoryType type : kMemoryOrder) {
         Memory& memory = memories_[Index(type)];
         const auto last = LastAddress(device_, type);
-        const bool offered = last && (type != MemoryType::Data || request.dataEnabled) &&
-                             (!erase || IsErasable(device_, type));
+        const bool offered =
+            last && (type != MemoryType::Data || request.dataEnabled) && (!erase || IsErasable(device_, type));
         if (last) {
             memory.from = Hex(0);
             memory.to = Hex(*last);
@@ -113,7 +114,8 @@ DestinationMemoryForm::Result DestinationMemoryForm::Accept() const {
         const auto last = LastAddress(device_, type);
         const std::int64_t from = ParseField(memory.from);
         const std::int64_t to = ParseField(memory.to);
-        if (!last || from < 0 || to < 0 || from > *last || to > *last || to < from) return {std::nullopt, RangeMessage(type)};
+        if (!last || from < 0 || to < 0 || from > *last || to > *last || to < from)
+            return {std::nullopt, RangeMessage(type)};
         choice.Of(type) = {true, static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to)};
     }
     return {choice, {}};

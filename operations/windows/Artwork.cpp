@@ -76,7 +76,8 @@ void Page(QPainter& p, QRectF r) {
     p.setBrush(colour::kPaper);
     p.drawPath(path);
     p.setBrush(colour::kPaperShade);
-    p.drawPolygon(QPolygonF{{r.right() - fold, r.top()}, {r.right() - fold, r.top() + fold}, {r.right(), r.top() + fold}});
+    p.drawPolygon(
+        QPolygonF{{r.right() - fold, r.top()}, {r.right() - fold, r.top() + fold}, {r.right(), r.top() + fold}});
 }
 
 void TextLines(QPainter& p, qreal left, qreal right, qreal top, int count) {
@@ -134,7 +135,9 @@ void Arrow(QPainter& p, QPointF c, qreal s, bool down, const QColor& ink = colou
     p.setPen(Glyph(ink));
     p.setBrush(Qt::NoBrush);
     p.drawLine(QPointF(c.x(), c.y() - dir * s), QPointF(c.x(), c.y() + dir * s));
-    p.drawPolyline(QPolygonF{{c.x() - s * 0.75, c.y() + dir * s * 0.25}, {c.x(), c.y() + dir * s}, {c.x() + s * 0.75, c.y() + dir * s * 0.25}});
+    p.drawPolyline(QPolygonF{{c.x() - s * 0.75, c.y() + dir * s * 0.25},
+                             {c.x(), c.y() + dir * s},
+                             {c.x() + s * 0.75, c.y() + dir * s * 0.25}});
 }
 
 void Info(QPainter& p, QPointF c, qreal s, const QColor& ink = colour::kPaper) {
@@ -350,11 +353,24 @@ const Drawing* ToolbarDrawing(int commandId) {
         Drawing draw;
     };
     static const Entry kImages[] = {
-        {57600, DrawNew},       {57601, DrawOpen},        {57603, DrawSave},          {32837, DrawRunMacro},
-        {57664, DrawAbout},     {32801, DrawFill},        {57634, DrawCopy},          {32802, DrawGoTo},
-        {32791, DrawConfig},    {32826, DrawChecksum},    {32794, DrawBoardInfo},     {32795, DrawClearMessages},
-        {32789, DrawCheckConnection}, {32790, DrawErase}, {32787, DrawBlankCheck},    {32785, DrawRead},
-        {32783, DrawWrite},     {32797, DrawVerify},
+        {57600, DrawNew},
+        {57601, DrawOpen},
+        {57603, DrawSave},
+        {32837, DrawRunMacro},
+        {57664, DrawAbout},
+        {32801, DrawFill},
+        {57634, DrawCopy},
+        {32802, DrawGoTo},
+        {32791, DrawConfig},
+        {32826, DrawChecksum},
+        {32794, DrawBoardInfo},
+        {32795, DrawClearMessages},
+        {32789, DrawCheckConnection},
+        {32790, DrawErase},
+        {32787, DrawBlankCheck},
+        {32785, DrawRead},
+        {32783, DrawWrite},
+        {32797, DrawVerify},
     };
     for (const Entry& entry : kImages)
         if (entry.id == commandId) return &entry.draw;
@@ -423,7 +439,8 @@ void Socket(QPainter& p) {
     p.setFont(font);
     p.setPen(colour::kPaper);
     const auto label = [&p](qreal x, int row, const char* text, Qt::Alignment align) {
-        p.drawText(QRectF(x, PinY(row) - 7, 24, 14), static_cast<int>(align | Qt::AlignVCenter), QString::fromLatin1(text));
+        p.drawText(QRectF(x, PinY(row) - 7, 24, 14), static_cast<int>(align | Qt::AlignVCenter),
+                   QString::fromLatin1(text));
     };
     label(2, 0, "1", Qt::AlignRight);
     label(2, kSocketRows - 1, "12", Qt::AlignRight);
@@ -474,10 +491,15 @@ QIcon SelectModeIcon(bool upgrade) {
             Badge(p, colour::kAmber);
             Arrow(p, {15, 15}, 3, false);
         } else {
+            // The main mode programs chips: a small chip on the badge.
             Badge(p, colour::kBlue);
             p.setPen(Glyph());
-            p.setBrush(Qt::NoBrush);
-            p.drawPolyline(QPolygonF{{12, 18}, {12, 12}, {15, 15.5}, {18, 12}, {18, 18}});
+            for (qreal y : {13.0, 17.0}) {
+                p.drawLine(QPointF(11.8, y), QPointF(18.2, y));
+            }
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour::kPaper);
+            p.drawRoundedRect(QRectF(13, 11.5, 4, 7), 0.8, 0.8);
         }
     });
 }
@@ -513,12 +535,14 @@ QIcon LevelIcon(int level) {
             Cross(p, c, 2.3);
             break;
         default:
+            // The mode changed: two arrows, one each way.
             Badge(p, colour::kPurple, c, 6);
-            p.setPen(Glyph());
-            p.drawLine(QPointF(3.5, 5), QPointF(9.5, 5));
-            p.drawLine(QPointF(3.5, 8), QPointF(9.5, 8));
-            p.drawLine(QPointF(8, 3.5), QPointF(9.5, 5));
-            p.drawLine(QPointF(3.5, 8), QPointF(5, 9.5));
+            p.setPen(QPen(colour::kPaper, kOutline * 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawLine(QPointF(3.5, 4.8), QPointF(9.5, 4.8));
+            p.drawPolyline(QPolygonF{{7.6, 3}, {9.5, 4.8}, {7.6, 6.6}});
+            p.drawLine(QPointF(9.5, 8.4), QPointF(3.5, 8.4));
+            p.drawPolyline(QPolygonF{{5.4, 6.6}, {3.5, 8.4}, {5.4, 10.2}});
             break;
         }
     });
@@ -579,7 +603,8 @@ QIcon ExitIcon(bool pressed) {
         p.setBrush(pressed ? QColor(0xb7, 0x1c, 0x1c) : colour::kRed);
         p.setPen(Qt::NoPen);
         p.drawEllipse(QPointF(16, 16), 1.5, 1.5);
-        p.setPen(QPen(pressed ? QColor(0xb7, 0x1c, 0x1c) : colour::kRed, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(
+            QPen(pressed ? QColor(0xb7, 0x1c, 0x1c) : colour::kRed, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawLine(QPointF(15, 16), QPointF(28, 16));
         p.drawPolyline(QPolygonF{{23, 11}, {28, 16}, {23, 21}});
     });

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -16,8 +17,7 @@ namespace {
 
 // Dialog units of the window's layout, scaled by the font as dialog templates are.
 struct DialogUnits {
-    explicit DialogUnits(const QFontMetrics& metrics)
-        : x(metrics.averageCharWidth()), y(metrics.height()) {}
+    explicit DialogUnits(const QFontMetrics& metrics) : x(metrics.averageCharWidth()), y(metrics.height()) {}
     int X(int units) const { return units * x / 4; }
     int Y(int units) const { return units * y / 8; }
     int x, y;
@@ -47,18 +47,24 @@ CDiagram::CDiagram(const SocketPlacement& placement, QWidget* parent) : QDialog(
     text->selectAll();
     text->setAlignment(Qt::AlignHCenter);
     text->moveCursor(QTextCursor::Start);
-    text->setGeometry(du.X(7), textTop, std::max(du.X(149), kPictureLeft + kSocketPictureWidth), std::max(du.Y(36), 3 * du.y + kGap));
+    // Room for the four lines of the longest text without a scroll bar.
+    const int textHeight = 4 * fontMetrics().lineSpacing() + 2 * static_cast<int>(text->document()->documentMargin()) +
+                           2 * text->frameWidth();
+    text->setGeometry(du.X(7), textTop, std::max(du.X(149), kPictureLeft + kSocketPictureWidth),
+                      std::max(du.Y(36), textHeight));
     text->setAccessibleName(tr("Placement"));
     text->setTabChangesFocus(true);
 
     auto* ok = new QPushButton(tr("OK"), this);
     ok->setAccessibleName(ok->text());
     ok->setDefault(true);
-    const int okTop = text->geometry().bottom() + 1 + std::max(du.Y(206) - du.Y(190), kGap);
-    ok->setGeometry(du.X(57), okTop, du.X(50), std::max(du.Y(18), ok->sizeHint().height()));
+    const int okTop = text->geometry().bottom() + 1 + 2 * kGap;
+    const int okWidth = std::max(du.X(50), ok->sizeHint().width());
+    const int width = std::max(du.X(163), text->geometry().right() + 1 + du.X(7));
+    ok->setGeometry((width - okWidth) / 2, okTop, okWidth, std::max(du.Y(18), ok->sizeHint().height()));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    setFixedSize(std::max(du.X(163), text->geometry().right() + 1 + du.X(7)), ok->geometry().bottom() + 1 + kGap + du.Y(7));
+    setFixedSize(width, ok->geometry().bottom() + 1 + 2 * kGap);
     setTabOrder(ok, text);
     ok->setFocus();
 }

@@ -14,15 +14,13 @@
 #include <QVBoxLayout>
 
 #include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace korvane {
 
 namespace {
 
-constexpr std::uintmax_t kMaxMacroBytes = 1024 * 1024;
-const char* const kFilters = "Txt Files (*.txt);;All Files (*)";
+constexpr std::size_t kMaxMacroBytes = 1024 * 1024;
 
 enum class ReadStatus { Ok, CannotOpen, TooLarge };
 
@@ -31,17 +29,16 @@ struct MacroFile {
     std::string text;
 };
 
-// Reads a whole macro file; one over 1 MiB is not a macro and is refused unread.
+// Reads a whole macro file. One over 1 MiB is not a macro: it is refused after reading no more
+// than one byte past the limit, so a device or a pipe cannot make the program read forever.
 MacroFile ReadMacroFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return {};
-    file.seekg(0, std::ios::end);
-    const auto size = file.tellg();
-    if (size < 0) return {};
-    if (static_cast<std::uintmax_t>(size) > kMaxMacroBytes) return {ReadStatus::TooLarge, {}};
-    file.seekg(0);
-    std::string text(std::istreambuf_iterator<char>(file), {});
+    std::string text(kMaxMacroBytes + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (file.bad()) return {};
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    if (text.size() > kMaxMacroBytes) return {ReadStatus::TooLarge, {}};
     return {ReadStatus::Ok, std::move(text)};
 }
 
@@ -63,7 +60,10 @@ QPushButton* Button(const QString& text, QWidget* parent) {
 }  // namespace
 
 CMacroDlg::CMacroDlg(std::string defaultMacroPath, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), defaultMacroPath_(std::move(defaultMacroPath)), prompter_(prompter), editor_(new QPlainTextEdit(this)) {
+    : QDialog(parent),
+      defaultMacroPath_(std::move(defaultMacroPath)),
+      prompter_(prompter),
+      editor_(new QPlainTextEdit(this)) {
     setWindowTitle(tr("Macro manager"));
     editor_->setFont(EditorFont());
     editor_->setAccessibleName(tr("Macro"));
@@ -129,7 +129,8 @@ bool CMacroDlg::SaveFile(const QString& path) {
     const std::string text = MacroText();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.commit()) {
+        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+        !file.commit()) {
         prompter_.ShowMessage("Cannot save the macro file.", MessageIcon::Error);
         return false;
     }
@@ -138,20 +139,24 @@ bool CMacroDlg::SaveFile(const QString& path) {
     return true;
 }
 
+QString CMacroDlg::AskPath(bool save) {
+    QFileDialog dialog(this, save ? tr("Save As") : tr("Open"), StartFolder(), tr("Txt Files (*.txt);;All Files (*)"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 void CMacroDlg::onOpen() {
-    QString filter = tr("Txt Files (*.txt)");
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open"), StartFolder(), tr(kFilters), &filter);
+    const QString path = AskPath(false);
     if (!path.isEmpty()) OpenFile(path);
 }
 
 void CMacroDlg::onSave() {
     if (!CheckMacro(MacroText(), prompter_)) return;
-    QString filter = tr("Txt Files (*.txt)");
-    QFileDialog dialog(this, tr("Save As"), StartFolder(), tr(kFilters));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    SaveFile(dialog.selectedFiles().constFirst());
+    const QString path = AskPath(true);
+    if (!path.isEmpty()) SaveFile(path);
 }
 
 void CMacroDlg::onRun() {

@@ -39,6 +39,7 @@ private slots:
 private:
     void SetText(const std::string& text);
     QString StartFolder() const;
+    QString AskPath(bool save);
 
     std::string defaultMacroPath_;
     Prompter& prompter_;

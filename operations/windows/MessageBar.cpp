@@ -3,6 +3,7 @@
 #include "operations/MessageLog.h"
 #include "operations/windows/Artwork.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -10,14 +11,6 @@
 #include <QMenu>
 
 namespace korvane {
-
-namespace {
-
-QListWidgetItem* NewItem(const LogLine& line) {
-    return new QListWidgetItem(LevelIcon(line.level), QString::fromLocal8Bit(line.text.c_str()));
-}
-
-}  // namespace
 
 CMessageBar::CMessageBar(CMessageLog& log, QWidget* parent)
     : QDockWidget(tr("Messages"), parent), log_(log), list_(new QListWidget(this)) {
@@ -30,6 +23,14 @@ CMessageBar::CMessageBar(CMessageLog& log, QWidget* parent)
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     setWidget(list_);
 
+    for (int level = 0; level < static_cast<int>(levelIcons_.size()); ++level)
+        levelIcons_[static_cast<std::size_t>(level)] = LevelIcon(level);
+    auto* copy = new QAction(tr("Copy"), list_);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    list_->addAction(copy);
+    connect(copy, &QAction::triggered, this, &CMessageBar::copySelection);
+
     for (const LogLine& line : log_.Lines()) list_->addItem(NewItem(line));
     list_->scrollToBottom();
     log_.SetListener([this](const LogLine* added) { LineAdded(added); });
@@ -37,6 +38,11 @@ CMessageBar::CMessageBar(CMessageLog& log, QWidget* parent)
 }
 
 CMessageBar::~CMessageBar() { log_.SetListener({}); }
+
+QListWidgetItem* CMessageBar::NewItem(const LogLine& line) const {
+    return new QListWidgetItem(levelIcons_.at(static_cast<std::size_t>(line.level)),
+                               QString::fromLocal8Bit(line.text.c_str()));
+}
 
 // The log has already dropped its oldest lines; the list drops as many before it shows the new one.
 void CMessageBar::LineAdded(const LogLine* line) {

@@ -3,8 +3,12 @@
 #include "operations/LogLine.h"
 
 #include <QDockWidget>
+#include <QIcon>
+
+#include <array>
 
 class QListWidget;
+class QListWidgetItem;
 class QPoint;
 
 namespace korvane {
@@ -29,9 +33,11 @@ public slots:
 private:
     void LineAdded(const LogLine* line);
     void showContextMenu(const QPoint& pos);
+    QListWidgetItem* NewItem(const LogLine& line) const;
 
     CMessageLog& log_;
     QListWidget* list_;
+    std::array<QIcon, MsgMode + 1> levelIcons_;  // drawn once, shared by every line
 };
 
 }  // namespace korvane

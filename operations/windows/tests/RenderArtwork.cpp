@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
     }
 
     std::vector<Picture> icons;
-    for (int id : {57600, 57601, 57603, 32837, 57664, 32801, 57634, 32802, 32791, 32826, 32794, 32795, 32789,
-                   32790, 32787, 32785, 32783, 32797})
+    for (int id : {57600, 57601, 57603, 32837, 57664, 32801, 57634, 32802, 32791, 32826, 32794, 32795, 32789, 32790,
+                   32787, 32785, 32783, 32797})
         icons.push_back({QStringLiteral("command-%1").arg(id), korvane::CommandIcon(id).pixmap(21, 21)});
     for (bool on : {false, true}) {
         icons.push_back({QStringLiteral("runmode-%1").arg(on), korvane::RunModeIcon(on).pixmap(21, 21)});
