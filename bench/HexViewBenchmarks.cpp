@@ -108,7 +108,11 @@ void OpenHexAndShowFirstScreen(benchmark::State& state) {
     SilentPrompter prompter;
     for (auto _ : state) {
         CHexDoc doc;
-        LoadDocument(doc, file, kDevice, prompter);
+        if (LoadDocument(doc, file, kDevice, prompter).status != FileResult::Status::Ok ||
+            doc.Data().Size() != 32768 || doc.Data().marks[0x7FFF] != CellMark::MarkDefined) {
+            state.SkipWithError("the HEX image did not load whole");
+            break;
+        }
         CFileView view(doc, options);
         view.resize(1920, 1080);
         benchmark::DoNotOptimize(view.grab());
