@@ -70,7 +70,10 @@ void CCopyDialog::accept() {
             QApplication::beep();
         else
             prompter_.ShowMessage(check.message, MessageIcon::None);
-        if (check.focus) fields_[static_cast<std::size_t>(*check.focus)]->setFocus();
+        // To End is the dialog's own; the user mends it through To Start.
+        if (check.focus)
+            fields_[static_cast<std::size_t>(*check.focus == CopyField::ToEnd ? CopyField::ToStart : *check.focus)]
+                ->setFocus();
         return;
     }
     values_ = check.values;

@@ -67,6 +67,7 @@ void CFileView::RebuildTabs() {
     for (const MemoryTab& tab : BuildMemoryTabs(doc_, options_.chipName))
         AddTab(tab.memory, QString::fromStdString(tab.label), tab.wordMode);
     setCurrentIndex(count() > 0 ? 0 : -1);
+    emit modifiedChanged(doc_.IsModified());  // fresh views carry no changes
 }
 
 void CFileView::RefreshViews() {

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QtMath>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -60,9 +62,15 @@ CHexView::CHexView(const QString& label, QWidget* parent)
     font_.setStyleHint(QFont::TypeWriter);
     font_.setFixedPitch(true);
     viewport()->setFont(font_);
-    const QFontMetrics metrics(font_);
-    model_.SetMetrics(metrics.horizontalAdvance(QLatin1Char('0')), metrics.height());
+    // Whole pixels per character; the glyphs are placed by column, without text layout.
+    const QFontMetricsF metrics(font_);
+    model_.SetMetrics(qCeil(metrics.horizontalAdvance(QLatin1Char('0'))), qCeil(metrics.height()));
     ascent_ = metrics.ascent();
+    rawFont_ = QRawFont::fromFont(font_);
+    QString printable;
+    for (char ch = 0x20; ch < 0x7F; ++ch) printable += QLatin1Char(ch);
+    const QList<quint32> indexes = rawFont_.glyphIndexesForString(printable);
+    for (qsizetype i = 0; i < indexes.size(); ++i) glyphOf_[static_cast<std::size_t>(0x20 + i)] = indexes[i];
 
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -296,14 +304,28 @@ void CHexView::Paint(QPainter& painter, const QRect& rect) const {
     const QPalette& colours = palette();
     painter.fillRect(rect, colours.color(QPalette::Base));
     if (model_.Size() <= 0) return;
-    painter.setFont(font_);
     const int lineHeight = model_.LineHeight();
     const int charWidth = model_.CharWidth();
     const std::int64_t top = model_.FirstRow();
     const std::int64_t firstRow = top + std::max(rect.top(), 0) / lineHeight;
     const std::int64_t lastRow = std::min(top + rect.bottom() / lineHeight, model_.LastPaintedRow());
+
+    // The glyphs of every visible row, gathered by colour and drawn in one run each:
+    // no text layout per row, and no object per red cell.
+    std::array<RowGlyphs, kStyleCount> runs;
     for (std::int64_t row = firstRow; row <= lastRow; ++row)
-        PaintRow(painter, row, static_cast<int>((row - top) * lineHeight));
+        GatherRow(painter, runs, row, static_cast<int>((row - top) * lineHeight));
+    const std::array<QColor, kStyleCount> pens = {colours.color(QPalette::Text),
+                                                  colours.color(QPalette::HighlightedText), QColor(255, 0, 0)};
+    for (std::size_t style = 0; style < runs.size(); ++style) {
+        if (runs[style].indexes.isEmpty()) continue;
+        QGlyphRun run;
+        run.setRawFont(rawFont_);
+        run.setGlyphIndexes(runs[style].indexes);
+        run.setPositions(runs[style].positions);
+        painter.setPen(pens[style]);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
 
     // Blue lines before the hex area and before the characters, half a character early.
     const int left = -model_.FirstColumn() * charWidth;
@@ -324,17 +346,15 @@ void CHexView::Paint(QPainter& painter, const QRect& rect) const {
     }
 }
 
-void CHexView::PaintRow(QPainter& painter, std::int64_t row, int y) const {
-    const QPalette& colours = palette();
+void CHexView::GatherRow(QPainter& painter, std::array<RowGlyphs, kStyleCount>& runs, std::int64_t row,
+                         int y) const {
     const HexLayout& layout = model_.Layout();
     const int charWidth = model_.CharWidth();
     const int left = -model_.FirstColumn() * charWidth;
     const std::string text = model_.RowText(row);
-    const QString line = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    painter.setPen(colours.color(QPalette::Text));
-    painter.drawText(left, y + ascent_, line);
 
-    // Selected and mismatched cells are painted again over the row in their colours.
+    // Selected and red cells take their colours; the highlight goes under them now.
+    std::array<std::uint8_t, 128> styles{};
     const int perRow = layout.BytesPerRow();
     for (int k = 0; k < perRow; ++k) {
         const std::int64_t cell = row * perRow + k;
@@ -342,15 +362,24 @@ void CHexView::PaintRow(QPainter& painter, std::int64_t row, int y) const {
         const bool selected = model_.IsSelected(cell);
         const bool mismatch = model_.MarkAt(cell) == CellMark::MarkMismatch;
         if (!selected && !mismatch) continue;
-        const QColor foreground = mismatch ? QColor(255, 0, 0) : colours.color(QPalette::HighlightedText);
-        for (const int column : {layout.HexColumn(k), layout.CharColumn(k)}) {
-            const int width = column == layout.CharColumn(k) ? 1 : 2;
-            const QRect box(left + column * charWidth, y, width * charWidth, model_.LineHeight());
-            if (selected) painter.fillRect(box, colours.color(QPalette::Highlight));
-            painter.setPen(foreground);
-            painter.drawText(box.left(), y + ascent_,
-                             line.mid(column, width));
+        const std::uint8_t style = mismatch ? kStyleMismatch : kStyleSelected;
+        const int hex = layout.HexColumn(k);
+        const int chr = layout.CharColumn(k);
+        styles[static_cast<std::size_t>(hex)] = styles[static_cast<std::size_t>(hex + 1)] = style;
+        styles[static_cast<std::size_t>(chr)] = style;
+        if (selected) {
+            const QColor highlight = palette().color(QPalette::Highlight);
+            painter.fillRect(left + hex * charWidth, y, 2 * charWidth, model_.LineHeight(), highlight);
+            painter.fillRect(left + chr * charWidth, y, charWidth, model_.LineHeight(), highlight);
         }
+    }
+    const qreal baseline = y + ascent_;
+    for (std::size_t column = 0; column < text.size(); ++column) {
+        const auto ch = static_cast<unsigned char>(text[column]);
+        if (ch == ' ' || ch >= glyphOf_.size()) continue;
+        RowGlyphs& run = runs[styles[column]];
+        run.indexes.append(glyphOf_[ch]);
+        run.positions.append(QPointF(left + static_cast<int>(column) * charWidth, baseline));
     }
 }
 

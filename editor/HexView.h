@@ -5,8 +5,12 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QList>
+#include <QPointF>
+#include <QRawFont>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 class QAction;
@@ -69,7 +73,15 @@ private:
     void AfterCaretMove();
     void SyncScrollBars();
     void FlushMarkChanges();
-    void PaintRow(QPainter& painter, std::int64_t row, int y) const;
+    // Glyphs of one colour: normal, selected, red.
+    struct RowGlyphs {
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+    };
+    static constexpr std::size_t kStyleCount = 3;
+    static constexpr std::uint8_t kStyleSelected = 1;
+    static constexpr std::uint8_t kStyleMismatch = 2;
+    void GatherRow(QPainter& painter, std::array<RowGlyphs, kStyleCount>& runs, std::int64_t row, int y) const;
     QRect CellRect(std::int64_t cell, bool hexArea) const;
     std::int64_t ContentY(int y) const;
     int ContentX(int x) const;
@@ -78,7 +90,9 @@ private:
     HexViewModel model_;
     QString label_;
     QFont font_;
-    int ascent_ = 0;
+    QRawFont rawFont_;
+    std::array<quint32, 128> glyphOf_{};  // glyph of each printable character
+    qreal ascent_ = 0;
     QMenu* menu_ = nullptr;
     QAction* wordAction_ = nullptr;
     QAction* byteAction_ = nullptr;

@@ -104,8 +104,8 @@ void HexViewModel::MoveCaret(std::int64_t cell, int nibble) {
     caretNibble_ = nibble;
 }
 
-// The caret movement of one key; false when the key does not move the caret.
-bool HexViewModel::Move(Key key, bool ctrl) {
+// The caret movement of one movement key.
+void HexViewModel::Move(Key key, bool ctrl) {
     const std::int64_t perRow = layout_.BytesPerRow();
     const std::int64_t last = size_ - 1;
     switch (key) {
@@ -117,7 +117,7 @@ bool HexViewModel::Move(Key key, bool ctrl) {
         } else if (caretCell_ < last) {
             MoveCaret(caretCell_ + 1, 0);
         }
-        return true;
+        break;
     case Key::Left:
         if (!inHexArea_) {
             if (caretCell_ > 0) MoveCaret(caretCell_ - 1, caretNibble_);
@@ -126,13 +126,13 @@ bool HexViewModel::Move(Key key, bool ctrl) {
         } else if (caretCell_ > 0) {
             MoveCaret(caretCell_ - 1, 1);
         }
-        return true;
+        break;
     case Key::Up:
         if (caretCell_ - perRow >= 0) caretCell_ -= perRow;
-        return true;
+        break;
     case Key::Down:
         if (caretCell_ + perRow <= last) caretCell_ += perRow;
-        return true;
+        break;
     case Key::PageUp:
     case Key::PageDown: {
         std::int64_t rows = rowsThatFit_ - 1;
@@ -145,16 +145,16 @@ bool HexViewModel::Move(Key key, bool ctrl) {
             const std::int64_t step = key == Key::PageDown ? rows * perRow : -rows * perRow;
             caretCell_ = std::clamp<std::int64_t>(caretCell_ + step, 0, last);
         }
-        return true;
+        break;
     }
     case Key::Home:
         MoveCaret(ctrl ? 0 : caretCell_ - caretCell_ % perRow, 0);
-        return true;
+        break;
     case Key::End:
         MoveCaret(ctrl ? last : std::min(caretCell_ - caretCell_ % perRow + perRow - 1, last), 1);
-        return true;
+        break;
     default:
-        return false;
+        break;
     }
 }
 

@@ -29,7 +29,6 @@ public:
     bool WordMode() const { return layout_.WordMode(); }
     std::int64_t Size() const { return size_; }
     std::int64_t RowCount() const { return layout_.RowCount(size_); }
-    std::uint8_t ByteAt(std::int64_t cell) const { return bytes_[cell]; }
     CellMark MarkAt(std::int64_t cell) const { return marks_[cell]; }
     // Highest address in the view's units: bytes, or words in word mode.
     std::int64_t LastAddress() const { return WordMode() ? (size_ - 1) / 2 : size_ - 1; }
@@ -94,7 +93,7 @@ private:
         bool inHex;
     };
     Hit CellAt(int x, std::int64_t y) const;
-    bool Move(Key key, bool ctrl);
+    void Move(Key key, bool ctrl);
     void MoveCaret(std::int64_t cell, int nibble);
     void ScrollCaretIntoView();
     void ClampScroll();
