@@ -286,6 +286,7 @@ void ConfigDialogTest::keyboardReachesEveryControlAndEnterIsOk() {
         QVERIFY2(visited.contains(dialog.Button(control.id)), qPrintable(QString::number(control.id)));
     }
     QVERIFY(visited.contains(dialog.OkButton()));
+    QVERIFY(visited.contains(dialog.Button(1019)));  // the oscillator group, at its choice
     QVERIFY(visited.indexOf(dialog.Button(1017)) > visited.indexOf(dialog.Button(1019)));
     QVERIFY(visited.indexOf(dialog.OkButton()) > visited.indexOf(dialog.Button(1030)));
 
