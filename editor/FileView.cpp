@@ -6,7 +6,7 @@
 #include "editor/GotoAddressDialog.h"
 #include "editor/HexView.h"
 #include "editor/MemoryTabs.h"
-#include "editor/MessageBoxPrompter.h"
+#include "operations/windows/QtPrompter.h"
 #include "image/HexDoc.h"
 
 #include <QClipboard>
@@ -20,7 +20,7 @@ CFileView::CFileView(CHexDoc& doc, COptions& options, QWidget* parent)
     : QTabWidget(parent),
       doc_(doc),
       options_(options),
-      messageBoxes_(std::make_unique<MessageBoxPrompter>(this)),
+      messageBoxes_(std::make_unique<QtPrompter>(this)),
       prompter_(messageBoxes_.get()) {
     RebuildTabs();
 }
