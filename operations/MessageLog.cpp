@@ -10,7 +10,11 @@ void CMessageLog::AddMessage(std::string_view text, int level) {
         if (listener_) listener_(nullptr);
         return;
     }
-    if (level < MsgPlain || level > MsgMode) return;
+    // A level that adds no line may still have dropped the oldest: the window follows that too.
+    if (level < MsgPlain || level > MsgMode) {
+        if (listener_) listener_(nullptr);
+        return;
+    }
     lines_.push_back({std::string(text.substr(0, kMaxText)), level});
     if (listener_) listener_(&lines_.back());
 }

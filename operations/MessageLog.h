@@ -23,7 +23,8 @@ public:
 
     const std::deque<LogLine>& Lines() const { return lines_; }
 
-    // Called after every change, with the line just added (nothing for a clear).
+    // Called after every change, with the line just added; with nothing when no line was added
+    // (a clear, or a level that adds none), so the window shows Lines() again.
     void SetListener(std::function<void(const LogLine* added)> listener) { listener_ = std::move(listener); }
 
 private:

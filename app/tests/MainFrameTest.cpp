@@ -93,6 +93,7 @@ private slots:
     void serviceModesAndChecksumsThroughTheWindow();
     void boardInfoAndRunModeThroughTheWindow();
     void closingDuringALongWriteLeavesTheLayoutUnsaved();
+    void deviceConfigurationStoresTheWordOfTheImagesDevice();
 };
 
 void MainFrameTest::deviceBarListsFollowTheSettings() {
@@ -418,6 +419,34 @@ void MainFrameTest::closingDuringALongWriteLeavesTheLayoutUnsaved() {
     QVERIFY(setup.fixture->store.LoadWindowLayout().barState.empty());
     QVERIFY(setup.fixture->store.LoadWindowLayout().placement.empty());
     frame.reset();  // the queue stops its worker
+}
+
+void MainFrameTest::deviceConfigurationStoresTheWordOfTheImagesDevice() {
+    COptions saved;
+    saved.chipName = "PIC16F84";
+    Fixture fixture(saved);
+    auto frame = fixture.Start();
+    frame->RunCommand(ID_FILE_NEW);
+    // The bar shows another device; the command edits the image's own and shows it in the bar.
+    fixture.options.chipName = "PIC16F877";
+    QString title;
+    WhenDialogOpens([&title](QDialog* dialog) {
+        title = dialog->windowTitle();
+        dialog->accept();
+    });
+    frame->RunCommand(ID_DEVICE_CONFIGURATION);
+    QCOMPARE(title, QStringLiteral("PIC16F84"));
+    QCOMPARE(fixture.options.chipName, std::string("PIC16F84"));
+    QCOMPARE(frame->DeviceBar()->DeviceList()->currentText(), QStringLiteral("PIC16F84"));
+    const ImageMemory& special = frame->ActiveDocument()->Special();
+    QCOMPARE(special.marks[14], CellMark::MarkDefined);
+    QCOMPARE(special.marks[15], CellMark::MarkDefined);
+
+    // Cancel leaves the image as it was, byte for byte.
+    const std::vector<std::uint8_t> before = special.bytes;
+    WhenDialogOpens([](QDialog* dialog) { dialog->reject(); });
+    frame->RunCommand(ID_DEVICE_CONFIGURATION);
+    QVERIFY(special.bytes == before);
 }
 
 }  // namespace korvane

@@ -118,7 +118,7 @@ TEST(MessageLog, KeepsTheLast201LinesCutsLongTextAndClears) {
 
     log.AddMessage("", MsgClear);
     EXPECT_TRUE(log.Lines().empty());
-    EXPECT_EQ(changes, 252);
+    EXPECT_EQ(changes, 253);  // the ignored level told the window too: it dropped the oldest line
 }
 
 }  // namespace

@@ -46,12 +46,9 @@ QListWidgetItem* CMessageBar::NewItem(const LogLine& line) const {
 
 // The log has already dropped its oldest lines; the list drops as many before it shows the new one.
 void CMessageBar::LineAdded(const LogLine* line) {
-    if (!line) {
-        list_->clear();
-        return;
-    }
-    while (list_->count() > 0 && static_cast<std::size_t>(list_->count()) >= log_.Lines().size())
-        delete list_->takeItem(0);
+    const std::size_t kept = log_.Lines().size() - (line ? 1 : 0);
+    while (list_->count() > 0 && static_cast<std::size_t>(list_->count()) > kept) delete list_->takeItem(0);
+    if (!line) return;
     list_->addItem(NewItem(*line));
     list_->scrollToBottom();
     if (line->level == MsgFailure) QApplication::beep();

@@ -234,6 +234,9 @@ void WindowsTest::messageBarHoldsTheLogsLastLines() {
     QCOMPARE(list->count(), 201);
     QCOMPARE(list->item(0)->text(), QStringLiteral("line 49"));
     QCOMPARE(list->item(200)->text(), QStringLiteral("line 249"));
+    log.AddMessage("not a line", 7);  // adds nothing, but the oldest line still goes
+    QCOMPARE(std::size_t(list->count()), log.Lines().size());
+    QCOMPARE(list->item(0)->text(), QStringLiteral("line 50"));
     for (int row = 0; row < list->count(); ++row)
         QCOMPARE(list->item(row)->icon().pixmap(13, 13).toImage(),
                  LevelIcon(log.Lines()[std::size_t(row)].level).pixmap(13, 13).toImage());
