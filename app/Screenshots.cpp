@@ -34,8 +34,8 @@ bool Save(QWidget& widget, const QDir& folder, const char* name) {
     return saved;
 }
 
-// What the worker reports while the example is written and the Code memory is verified, as the
-// window would receive it.
+// What the worker reports while the example is written and the Code memory is verified (one cell
+// differing), as the window would receive it.
 void FeedAWriteAndAVerify(CMainFrame& frame) {
     auto notify = [&frame](std::uint32_t code, std::uint32_t value = 0) {
         frame.Operations().OnWorkerNotify({code, value, {}});
@@ -46,7 +46,9 @@ void FeedAWriteAndAVerify(CMainFrame& frame) {
     notify(NTF_WRITE_OK);
     notify(NTF_VERIFY_STARTED_CODE);
     notify(NTF_VERIFY_PROGRESS, 1024);
-    for (std::uint32_t word = 0; word < 24; ++word) notify(NTF_CELL_OK, (2u << 24) | word);
+    const ImageMemory& code = frame.ActiveDocument()->Code();
+    for (std::uint32_t word = 0; word < 32; ++word)
+        if (code.marks[2 * word] != CellMark::MarkEmpty) notify(NTF_CELL_OK, (2u << 24) | word);
     notify(NTF_CELL_MISMATCH, (2u << 24) | 5);
     notify(NTF_VERIFY_MISMATCHES, 1);
     notify(NTF_VERIFY_OK);
