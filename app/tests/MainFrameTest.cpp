@@ -46,6 +46,14 @@ void WhenDialogOpens(std::function<void(QDialog*)> answer) {
 
 void Accept(QDialog* dialog) { dialog->accept(); }
 
+// The socket placement with OK, then the Destination Memory dialog as it opens: every memory whole.
+void AcceptPlacementAndMemories() {
+    WhenDialogOpens([](QDialog* placement) {
+        WhenDialogOpens(Accept);
+        placement->accept();
+    });
+}
+
 bool LogHas(CMainFrame& frame, const std::string& text) {
     for (const LogLine& line : frame.Log().Lines())
         if (line.text == text) return true;
@@ -289,10 +297,7 @@ void MainFrameTest::writeVerifyAndReadThroughTheWindow() {
     QVERIFY(LogHas(*frame, "Write completed successfuly"));
     QVERIFY(!frame->ChildWindow()->View()->IsReadOnly());
 
-    WhenDialogOpens([](QDialog* placement) {
-        WhenDialogOpens(Accept);
-        placement->accept();
-    });
+    AcceptPlacementAndMemories();
     frame->RunCommand(ID_VERIFY_DEVICE);
     QTRY_VERIFY_WITH_TIMEOUT(frame->Action(ID_VERIFY_DEVICE)->isEnabled(), 30000);
     QVERIFY(LogHas(*frame, "Verify done"));
@@ -303,10 +308,7 @@ void MainFrameTest::writeVerifyAndReadThroughTheWindow() {
     CHexDoc expected;
     FakePrompter quiet;
     QVERIFY(LoadDocument(expected, example.toStdString(), "PIC16F84", quiet).IsOk());
-    WhenDialogOpens([](QDialog* placement) {
-        WhenDialogOpens(Accept);
-        placement->accept();
-    });
+    AcceptPlacementAndMemories();
     frame->RunCommand(ID_READ_DEVICE);
     QTRY_VERIFY_WITH_TIMEOUT(frame->Action(ID_READ_DEVICE)->isEnabled(), 30000);
     QVERIFY(LogHas(*frame, "Read completed successfuly"));
@@ -408,10 +410,7 @@ void MainFrameTest::closingDuringALongWriteLeavesTheLayoutUnsaved() {
     BoardFixture setup("PIC16F877", {"--pace"});  // a full write takes many seconds at 19200 baud
     auto frame = setup.fixture->Start();
     frame->RunCommand(ID_FILE_NEW);
-    WhenDialogOpens([](QDialog* placement) {
-        WhenDialogOpens(Accept);
-        placement->accept();
-    });
+    AcceptPlacementAndMemories();
     frame->RunCommand(ID_WRITE_DEVICE);
     QVERIFY(frame->Queue().IsRunning());
     QVERIFY(frame->close());  // waits its three seconds, then closes anyway
