@@ -15,6 +15,8 @@ public:
 };
 
 // Lines of a stream, ended by LF or CR LF, cut to the longest line the HEX reader takes.
+// The rest of a longer line is skipped unread into memory (when the next line is asked for),
+// so memory stays small whatever the input.
 class StreamLineSource final : public LineSource {
 public:
     static constexpr std::size_t kMaxLineLength = 1023;
@@ -22,7 +24,10 @@ public:
     std::optional<std::string> NextLine() override;
 
 private:
+    std::optional<std::string> AtEnd();
+
     std::istream& stream_;
+    bool skipRest_ = false;
 };
 
 // Receives text exactly as written: no line ends are added.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -45,6 +46,16 @@ TEST_F(DocumentFileTest, LoadsHexByExtensionForTheDevice) {
     EXPECT_EQ(doc.Code().bytes[0], 0x28);
     EXPECT_EQ(doc.Code().bytes[1], 0x8C);
     EXPECT_EQ(doc.Data().Size(), 64U);
+}
+
+TEST_F(DocumentFileTest, HexFileWithoutLineEndsEndsWithoutReadingItAll) {
+    // An endless first line of zeros reads as a count of 0: the end of the file.
+    const fs::path zeros = PathOf("zeros.hex");
+    fs::create_symlink("/dev/zero", zeros);
+    CHexDoc doc;
+    FakePrompter prompter;
+    EXPECT_TRUE(LoadDocument(doc, zeros, "PIC16F84", prompter).IsOk());
+    EXPECT_EQ(std::count(doc.Code().marks.begin(), doc.Code().marks.end(), CellMark::MarkEmpty), 2048);
 }
 
 TEST_F(DocumentFileTest, LoadsOtherFilesAsADataOnlyBinaryImage) {
