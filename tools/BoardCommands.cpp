@@ -25,8 +25,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <ostream>
 
@@ -420,9 +418,8 @@ int BoardRun::Prepare() {
 }
 
 int BoardRun::PrepareMacro() {
-    std::ifstream macro(request_.macroFile, std::ios::binary);
-    if (!macro) return Fail(kExitFile, "cannot open the macro " + request_.macroFile.string());
-    macroText_.assign(std::istreambuf_iterator<char>(macro), {});
+    if (const MacroFileStatus read = ReadMacroFile(request_.macroFile, macroText_); read != MacroFileStatus::Ok)
+        return Fail(kExitFile, MacroFileMessage(read, request_.macroFile));
     std::string unknown;
     struct Recorder final : Prompter {
         std::string& text;

@@ -581,6 +581,11 @@ TEST_F(BoardCommandsEndToEnd, MacroWithAnUnknownKeywordRunsNothing) {
     EXPECT_NE(run.err.find("Unknown keyword:Program"), std::string::npos) << run.err;
     EXPECT_TRUE(board.ReceivedFrames().empty());
 
+    // An endless file is refused before it is read whole.
+    const Outcome endless = OnBoard(board, {"macro", "--chip", "PIC16F84", "/dev/zero"});
+    EXPECT_EQ(endless.exitCode, 2);
+    EXPECT_NE(endless.err.find("larger than 1 MiB"), std::string::npos) << endless.err;
+
     // Lines whose preconditions fail are reported and the others still run.
     const fs::path noImage = folder_.Write("verify.txt", "Verify\r\nErase");
     const Outcome partial = OnBoard(board, {"macro", "--chip", "PIC16C54", noImage.string()});
