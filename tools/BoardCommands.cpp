@@ -15,6 +15,7 @@
 #include "operations/Operations.h"
 #include "tools/BoardRunReport.h"
 #include "tools/FlagPrompter.h"
+#include "tools/JsonText.h"
 #include "tools/MemorySelection.h"
 
 #include <nlohmann/json.hpp>
@@ -360,7 +361,7 @@ int BoardRun::Report(int exitCode) {
         default: break;
         }
     }
-    console_.out << result.dump(2) << '\n' << std::flush;
+    console_.out << JsonText(result) << '\n' << std::flush;
     return exitCode;
 }
 

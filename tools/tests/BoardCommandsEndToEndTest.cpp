@@ -294,6 +294,36 @@ TEST_F(BoardCommandsEndToEnd, WriteVerifyAndReadBackRoundTrip) {
     EXPECT_EQ(back["special"]["bytes"], Repeat("3FFF", 7) + "3FF1");
 }
 
+TEST_F(BoardCommandsEndToEnd, JsonResultReplacesBytesThatAreNotUtf8) {
+    BoardSimulatorProcess board(KORVANE_BOARD, folder_);
+    const std::string replaced = "\xEF\xBF\xBD";  // U+FFFD
+    const fs::path badLine = folder_.Write("line\xFF.hex", "\xFF");
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* field;  // the string that held the byte
+    };
+    const std::vector<Case> cases = {
+        {{"write", "--chip", "24LC00", badLine.string(), "--json"}, 2, "error"},
+        {{"read", "--chip", "24LC00", "out\xFF.bin", "--json"}, 0, "file"},  // after a completed read
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const Outcome run = OnBoard(board, c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        const Json result = Json::parse(run.out, nullptr, false);
+        ASSERT_FALSE(result.is_discarded()) << run.out;
+        EXPECT_NE(result[c.field].get<std::string>().find(replaced), std::string::npos) << result.dump();
+    }
+    EXPECT_EQ(TempFolder::Read(folder_ / "out\xFF.bin").size(), 16U);
+
+    const Outcome port = Run({"ping", "--port", (folder_ / "tty\xFF").string(), "--json"});
+    EXPECT_EQ(port.exitCode, 4) << port.err;
+    const Json result = Json::parse(port.out, nullptr, false);
+    ASSERT_FALSE(result.is_discarded()) << port.out;
+    EXPECT_NE(result["port"].get<std::string>().find(replaced), std::string::npos);
+}
+
 TEST_F(BoardCommandsEndToEnd, RangesAndMemoriesLimitWhatIsWrittenReadAndVerified) {
     BoardSimulatorProcess board(KORVANE_BOARD, folder_);
     const fs::path image = WriteBaseImage();
