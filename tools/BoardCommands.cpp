@@ -26,6 +26,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <ostream>
 
@@ -59,6 +60,13 @@ ChooserMode ModeOf(BoardCommand command) {
     case BoardCommand::BlankCheck: return ChooserMode::BlankCheck;
     default: return ChooserMode::Ranges;
     }
+}
+
+bool DefinesAnyCell(const CHexDoc& image) {
+    return std::any_of(std::begin(kMemoryOrder), std::end(kMemoryOrder), [&image](MemoryType type) {
+        const std::vector<CellMark>& marks = image.Memory(type).marks;
+        return std::any_of(marks.begin(), marks.end(), [](CellMark mark) { return mark != CellMark::MarkEmpty; });
+    });
 }
 
 int ChosenCount(const MemoryChoice& choice) {
@@ -396,6 +404,8 @@ int BoardRun::Prepare() {
         if (loaded.status == FileResult::Status::Refused)
             return Fail(kExitFile, prompter_.lastQuestion + " Not confirmed: pass --yes to answer Yes.");
         if (!loaded.IsOk()) return Fail(kExitFile, loaded.message);
+        // Writing or verifying nothing would report success for a run that did nothing.
+        if (!DefinesAnyCell(image_)) return Fail(kExitFile, fileName + ": the file defines no cells");
         FitToImage(selection_, image_, fileName);
         if (!selection_.Ok()) {
             selected_ = false;

@@ -324,6 +324,21 @@ TEST_F(BoardCommandsEndToEnd, JsonResultReplacesBytesThatAreNotUtf8) {
     EXPECT_NE(result["port"].get<std::string>().find(replaced), std::string::npos);
 }
 
+TEST_F(BoardCommandsEndToEnd, FileThatDefinesNoCellIsRefused) {
+    BoardSimulatorProcess board(KORVANE_BOARD, folder_);
+    const std::vector<fs::path> files = {folder_.Write("empty.hex", ""), folder_.Write("blank.hex", "\r\n\n"),
+                                         folder_.Write("end-only.hex", ":00000001FF\r\n")};
+    for (const fs::path& file : files) {
+        for (const char* command : {"write", "verify"}) {
+            SCOPED_TRACE(file.filename().string() + " " + command);
+            const Outcome run = OnBoard(board, {command, "--chip", "PIC16F84", file.string()});
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_TRUE(run.Logged("korvanectl: " + file.string() + ": the file defines no cells")) << run.err;
+        }
+    }
+    EXPECT_TRUE(board.ReceivedFrames().empty());
+}
+
 TEST_F(BoardCommandsEndToEnd, RangesAndMemoriesLimitWhatIsWrittenReadAndVerified) {
     BoardSimulatorProcess board(KORVANE_BOARD, folder_);
     const fs::path image = WriteBaseImage();
