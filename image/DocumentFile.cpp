@@ -74,10 +74,13 @@ std::optional<std::filesystem::path> SaveTarget(const std::filesystem::path& pat
 }
 
 // A device or FIFO cannot be replaced by a file: it is written in place, as a shell would.
+// The open does not wait (a FIFO nobody reads fails at once rather than hanging the save);
+// the writes do.
 FileResult WriteInPlace(const std::filesystem::path& target, std::string_view content) {
-    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-    if (fd.Get() < 0 || !WriteAll(fd.Get(), content) || !fd.Close())
-        return FileResult::Failed(SystemError("write", target));
+    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    const bool ok = fd.Get() >= 0 && ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK) == 0 &&
+                    WriteAll(fd.Get(), content) && fd.Close();
+    if (!ok) return FileResult::Failed(SystemError("write", target));
     return FileResult::Ok();
 }
 

@@ -234,6 +234,12 @@ TEST_F(DocumentFileTest, SaveToAFifoWritesIntoIt) {
     EXPECT_TRUE(result.IsOk()) << result.message;
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(std::string(received, got > 0 ? static_cast<std::size_t>(got) : 0), "through the pipe");
+
+    // Nobody reading: the save fails at once instead of waiting, and the FIFO stays.
+    const FileResult unread = ReplaceFileContent(fifo, "lost");
+    EXPECT_EQ(unread.status, FileResult::Status::Failed);
+    EXPECT_NE(unread.message.find("pipe.hex"), std::string::npos) << unread.message;
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(DocumentFileTest, SaveToACharacterDeviceWritesIntoIt) {
