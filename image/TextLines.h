@@ -24,8 +24,6 @@ public:
     std::optional<std::string> NextLine() override;
 
 private:
-    std::optional<std::string> AtEnd();
-
     std::istream& stream_;
     bool skipRest_ = false;
 };
