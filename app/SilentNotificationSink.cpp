@@ -2,11 +2,36 @@
 
 #include "operations/NotificationTexts.h"
 
+#include <algorithm>
+
 namespace korvane {
 
+namespace {
+
+const char* VerifiedMemory(std::uint32_t code) {
+    switch (code) {
+    case NTF_VERIFY_STARTED_CODE: return "Code Memory";
+    case NTF_VERIFY_STARTED_DATA: return "Data Memory";
+    case NTF_VERIFY_STARTED_SPECIAL: return "Special Memory";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
 void SilentNotificationSink::Post(Notification notification) {
-    // A verify without mismatches reports its summary at the error level too.
-    if (notification.code == NTF_VERIFY_MISMATCHES && notification.value == 0) return;
+    if (const char* memory = VerifiedMemory(notification.code)) {
+        const std::lock_guard lock(mutex_);
+        verifying_ = memory;
+        return;
+    }
+    // The counts of all memories make one summary: a later memory's count does not hide an
+    // earlier one's.
+    if (notification.code == NTF_VERIFY_MISMATCHES) {
+        const std::lock_guard lock(mutex_);
+        mismatches_.emplace_back(verifying_, notification.value);
+        return;
+    }
     for (const LogLine& line : LogLinesFor(notification)) {
         const std::lock_guard lock(mutex_);
         switch (line.level) {
@@ -30,7 +55,13 @@ void SilentNotificationSink::Post(Notification notification) {
 
 std::string SilentNotificationSink::Reason() const {
     const std::lock_guard lock(mutex_);
-    return reason_;
+    const bool differ = std::any_of(mismatches_.begin(), mismatches_.end(),
+                                    [](const auto& memory) { return memory.second != 0; });
+    if (!differ) return reason_;
+    std::string summary = "cells from file that did not match during verification:";
+    for (std::size_t i = 0; i < mismatches_.size(); ++i)
+        summary += (i == 0 ? " " : ", ") + mismatches_[i].first + " " + std::to_string(mismatches_[i].second);
+    return reason_.empty() ? summary : reason_ + "; " + summary;
 }
 
 bool SilentNotificationSink::PortFailed() const {

@@ -4,6 +4,8 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace korvane {
 
@@ -15,7 +17,8 @@ public:
     void Post(Notification notification) override;
 
     // The last failure line, with the error detail logged just before it
-    // ("Write failed: No response from the board"); empty when nothing went wrong.
+    // ("Write failed: No response from the board"), followed by the mismatch counts of every
+    // memory verified when any differed; empty when nothing went wrong.
     std::string Reason() const;
     // The run ended because the port could not be opened.
     bool PortFailed() const;
@@ -25,6 +28,8 @@ private:
     std::string reason_;
     std::string detail_;  // an error line waiting for the failure line that follows it
     bool portFailed_ = false;
+    std::string verifying_;  // the memory of the verify record running, as its log line names it
+    std::vector<std::pair<std::string, std::uint32_t>> mismatches_;  // per verified memory
 };
 
 }  // namespace korvane

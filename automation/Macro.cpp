@@ -3,7 +3,10 @@
 #include "catalogue/TextCompare.h"
 
 #include <array>
+#include <cstdio>
 #include <functional>
+#include <memory>
+#include <sys/stat.h>
 
 namespace korvane {
 namespace {
@@ -34,7 +37,39 @@ const Keyword* FindKeyword(std::string_view line) {
     return nullptr;
 }
 
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
 }  // namespace
+
+MacroFileStatus ReadMacroFile(const std::filesystem::path& path, std::string& text) {
+    text.clear();
+    const File file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    struct stat info {};
+    if (!file || ::fstat(::fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode))
+        return MacroFileStatus::CannotOpen;
+    // Read in pieces and stop past the limit: the size on disk says nothing about a pipe or a
+    // device such as /dev/zero.
+    std::string content;
+    char piece[4096];
+    while (const std::size_t got = std::fread(piece, 1, sizeof piece, file.get())) {
+        if (content.size() + got > kMaxMacroFileSize) return MacroFileStatus::TooLarge;
+        content.append(piece, got);
+    }
+    if (std::ferror(file.get())) return MacroFileStatus::ReadFailed;
+    text = std::move(content);
+    return MacroFileStatus::Ok;
+}
+
+std::string MacroFileMessage(MacroFileStatus status, const std::filesystem::path& path) {
+    switch (status) {
+    case MacroFileStatus::Ok: return {};
+    case MacroFileStatus::CannotOpen: return FormatText("Cannot open the macro file %s.", path.c_str());
+    case MacroFileStatus::TooLarge:
+        return FormatText("The macro file %s is larger than 1 MiB and was not opened.", path.c_str());
+    case MacroFileStatus::ReadFailed: return FormatText("Cannot read the macro file %s.", path.c_str());
+    }
+    return {};
+}
 
 std::vector<std::string> MacroLines(std::string_view text) {
     std::vector<std::string> lines;

@@ -2,6 +2,8 @@
 
 #include "image/Prompter.h"
 
+#include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,18 @@ public:
 
 // The macro used when no default macro file can be opened.
 inline constexpr const char* kDefaultMacroText = "erase\r\nblankcheck\r\nwrite\r\nverify";
+
+// A macro is a few short lines; a file longer than this is refused before it is read whole.
+inline constexpr std::size_t kMaxMacroFileSize = std::size_t{1} << 20;
+
+enum class MacroFileStatus { Ok, CannotOpen, TooLarge, ReadFailed };
+
+// Reads a macro file whole, as its bytes; on any failure the text is left empty. A folder
+// counts as a file that cannot be opened.
+MacroFileStatus ReadMacroFile(const std::filesystem::path& path, std::string& text);
+
+// What to tell the user about a failed read, naming the file.
+std::string MacroFileMessage(MacroFileStatus status, const std::filesystem::path& path);
 
 // The lines of a macro: split at each CR, white space trimmed from both ends.
 std::vector<std::string> MacroLines(std::string_view text);

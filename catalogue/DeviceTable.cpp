@@ -61,7 +61,9 @@ constexpr CHIPINFO Eeprom93x16(const char* maker, const char* name, std::uint32_
 }
 
 // Microchip PICs first, then the serial EEPROMs by manufacturer, 24XX before 93XX.
-constexpr std::array kRows = {
+// A plain array: deducing a std::array from 384 rows checks them in one fold expression,
+// deeper than Clang allows.
+constexpr CHIPINFO kRowTable[] = {
     Pic14("PIC16F627A", 169, 3, 2048, 128, 14, 5, 7),
     Pic14("PIC16F627", 169, 3, 2048, 128, 14, 5, 7),
     Pic14("PIC16F628A", 169, 3, 4096, 128, 15, 5, 7),
@@ -447,6 +449,7 @@ constexpr std::array kRows = {
     Eeprom93x16(kIssi, "IS93C66", 512, 132, 0),
     Eeprom93x8(kIssi, "IS93C66A", 512, 131, 0),
 };
+constexpr std::span<const CHIPINFO> kRows(kRowTable);
 static_assert(kRows.size() == 384);
 
 const CHIPINFO* FindRow(std::string_view name) {
@@ -464,7 +467,7 @@ auto Lookup(std::string_view name, Field field, decltype(field(kRows[0])) unknow
 }  // namespace
 
 std::span<const CHIPINFO> ChipRows() { return kRows; }
-const CHIPINFO& GetChipRow(std::size_t index) { return kRows.at(index); }
+const CHIPINFO& GetChipRow(std::size_t index) { return kRows[index]; }
 std::size_t GetChipCount() { return kRows.size(); }
 std::span<const char* const> Manufacturers() { return kManufacturers; }
 

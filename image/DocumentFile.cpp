@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,32 @@ bool WriteAll(int fd, std::string_view content) {
         content.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+// The file a save writes: the final target of a chain of symbolic links, whether it exists
+// or not; nothing when the chain does not end.
+std::optional<std::filesystem::path> SaveTarget(const std::filesystem::path& path) {
+    constexpr int kMaxLinks = 40;  // as the kernel's own limit
+    std::filesystem::path target = path;
+    for (int links = 0; links < kMaxLinks; ++links) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(target, error)) return target;
+        const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+        if (error) return target;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return std::nullopt;
+}
+
+// A device or FIFO cannot be replaced by a file: it is written in place, as a shell would.
+// The open does not wait (a FIFO nobody reads fails at once rather than hanging the save);
+// the writes do.
+FileResult WriteInPlace(const std::filesystem::path& target, std::string_view content) {
+    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    const bool ok = fd.Get() >= 0 && ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK) == 0 &&
+                    WriteAll(fd.Get(), content) && fd.Close();
+    if (!ok) return FileResult::Failed(SystemError("write", target));
+    return FileResult::Ok();
 }
 
 }  // namespace
@@ -106,12 +133,16 @@ FileResult SaveDocument(CHexDoc& doc, const std::filesystem::path& path, std::st
 
 FileResult ReplaceFileContent(const std::filesystem::path& path, std::string_view content) {
     // Replace what a symbolic link points at, not the link itself.
-    std::error_code error;
-    std::filesystem::path target = path;
-    if (std::filesystem::is_symlink(path, error)) {
-        const std::filesystem::path resolved = std::filesystem::canonical(path, error);
-        if (!error) target = resolved;
+    const std::optional<std::filesystem::path> resolved = SaveTarget(path);
+    if (!resolved) {
+        errno = ELOOP;
+        return FileResult::Failed(SystemError("write", path));
     }
+    const std::filesystem::path& target = *resolved;
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode))
+        return WriteInPlace(target, content);
+
     std::string temporary = target.string() + ".XXXXXX";
     FileDescriptor fd(::mkstemp(temporary.data()));
     if (fd.Get() < 0) return FileResult::Failed(SystemError("create a file beside", target));

@@ -24,6 +24,8 @@ FileResult SaveDocument(CHexDoc& doc, const std::filesystem::path& path, std::st
                         Prompter& prompter);
 
 // Replaces the file's content atomically (write a temporary file beside it, then rename).
+// Symbolic links are followed: their final target is replaced (or created) and the links
+// stay. A device or FIFO is written in place.
 FileResult ReplaceFileContent(const std::filesystem::path& path, std::string_view content);
 
 }  // namespace korvane

@@ -60,8 +60,10 @@ struct Device {
           wordEeprom(IsWordEepromMode(GetChipProgrammingMode(name))) {}
 };
 
-// Image bytes a word record touches: an odd count also swaps the byte that follows it.
-std::uint64_t WordRecordSpan(unsigned count) { return count + count % 2; }
+// A word record covers whole words, from the word of its first byte to the word of its last:
+// a record that starts or ends in the middle of a word still marks that word.
+std::uint64_t WordStart(std::uint64_t offset) { return offset & ~std::uint64_t{1}; }
+std::uint64_t WordEnd(std::uint64_t offset, unsigned count) { return (offset + count + 1) & ~std::uint64_t{1}; }
 
 // Picks the rule for a record at a full file address, or nothing when the record has no
 // place in the device: it starts outside every memory, or would run past the end of one.
@@ -69,7 +71,8 @@ std::optional<Placement> Place(const Device& d, std::uint64_t address, unsigned 
     if (d.eeprom && !d.wordEeprom && address >= d.dataBase && address + count <= d.dataBase + d.dataSize)
         return Placement::ByteEeprom;
     if (address >= d.codeBase && address < std::uint64_t{d.codeBase} + d.codeSize) {
-        if (address + WordRecordSpan(count) > std::uint64_t{d.codeBase} + d.codeSize) return std::nullopt;
+        if (d.codeBase + WordEnd(address - d.codeBase, count) > std::uint64_t{d.codeBase} + d.codeSize)
+            return std::nullopt;
         return Placement::Code;
     }
     if (!d.eeprom && d.dataSize != 0 && address >= d.dataBase &&
@@ -80,7 +83,8 @@ std::optional<Placement> Place(const Device& d, std::uint64_t address, unsigned 
     }
     if (address < d.specialBase || address >= std::uint64_t{d.specialBase} + d.specialSize)
         return std::nullopt;
-    if (address + WordRecordSpan(count) > std::uint64_t{d.specialBase} + d.specialSize) return std::nullopt;
+    if (d.specialBase + WordEnd(address - d.specialBase, count) > std::uint64_t{d.specialBase} + d.specialSize)
+        return std::nullopt;
     return Placement::Special;
 }
 
@@ -112,10 +116,10 @@ struct MarkSpan {
 MarkSpan StoreRecord(CHexDoc& doc, const Device& d, Placement placement, std::uint64_t address,
                      std::string_view line, unsigned count) {
     auto storeWords = [&](ImageMemory& memory, std::uint64_t offset) {
-        for (unsigned k = 0; k < count; ++k) memory.bytes[offset + k] = DataByte(line, k);
-        // The file holds words low byte first, the image high byte first.
-        for (unsigned k = 0; k < count; k += 2) std::swap(memory.bytes[offset + k], memory.bytes[offset + k + 1]);
-        return MarkSpan{&memory, offset, WordRecordSpan(count)};
+        // The file holds words low byte first, the image high byte first: the file byte at an
+        // even offset is the low byte of its word, whatever offset the record starts at.
+        for (unsigned k = 0; k < count; ++k) memory.bytes[(offset + k) ^ 1] = DataByte(line, k);
+        return MarkSpan{&memory, WordStart(offset), WordEnd(offset, count) - WordStart(offset)};
     };
     switch (placement) {
     case Placement::ByteEeprom: {

@@ -15,6 +15,8 @@ public:
 };
 
 // Lines of a stream, ended by LF or CR LF, cut to the longest line the HEX reader takes.
+// The rest of a longer line is skipped unread into memory (when the next line is asked for),
+// so memory stays small whatever the input.
 class StreamLineSource final : public LineSource {
 public:
     static constexpr std::size_t kMaxLineLength = 1023;
@@ -23,6 +25,7 @@ public:
 
 private:
     std::istream& stream_;
+    bool skipRest_ = false;
 };
 
 // Receives text exactly as written: no line ends are added.

@@ -5,9 +5,6 @@
 #include "operations/ImageCommands.h"
 #include "operations/NotificationTexts.h"
 
-#include <fstream>
-#include <iterator>
-
 namespace korvane {
 namespace {
 
@@ -240,12 +237,16 @@ void CMainFrameOperations::MacroVerify() {
 }
 
 void CMainFrameOperations::RunDefaultMacroFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (path.empty() || !file) {
+    std::string text;
+    const MacroFileStatus status = path.empty() ? MacroFileStatus::CannotOpen : ReadMacroFile(path, text);
+    if (status == MacroFileStatus::CannotOpen) {
         ui_.ShowMessage("You haven't opened macro yet!\nPlease click View->Macro Manager.", MessageIcon::None);
         return;
     }
-    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    if (status != MacroFileStatus::Ok) {
+        ui_.ShowMessage(MacroFileMessage(status, path), MessageIcon::Error);
+        return;
+    }
     RunMacro(text, *this);
 }
 

@@ -152,7 +152,7 @@ TEST_F(SilentRunEndToEnd, WriteThenVerifyThenEraseAnErasableDevice) {
     // The erased chip no longer holds the file.
     const Outcome again = Silent("verify", 3, "PIC16F84", hex);
     EXPECT_EQ(again.exitCode, 16);
-    EXPECT_NE(again.err.find("did not match during verification."), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find("did not match during verification: Code Memory "), std::string::npos) << again.err;
 }
 
 TEST_F(SilentRunEndToEnd, VerifyAgainstOtherContentsEndsWith16) {
@@ -162,7 +162,8 @@ TEST_F(SilentRunEndToEnd, VerifyAgainstOtherContentsEndsWith16) {
 
     const Outcome verify = Silent("verify", 3, "PIC16F84", folder_.Write("b.hex", kOtherPic16f84File));
     EXPECT_EQ(verify.exitCode, 16);
-    ExpectOneErrorLine(verify, "1 cell from file did not match during verification.");
+    ExpectOneErrorLine(verify, "cells from file that did not match during verification: Code Memory 1, Data Memory 0, "
+                               "Special Memory 0");
     ExpectChipHoldsTheFile();  // a verify only reads
     const std::vector<std::string> frames = board_->ReceivedFrames();
     ASSERT_GT(frames.size(), framesAfterWrite);

@@ -15,6 +15,7 @@
 #include "operations/Operations.h"
 #include "tools/BoardRunReport.h"
 #include "tools/FlagPrompter.h"
+#include "tools/JsonText.h"
 #include "tools/MemorySelection.h"
 
 #include <nlohmann/json.hpp>
@@ -25,7 +26,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <ostream>
@@ -60,6 +60,13 @@ ChooserMode ModeOf(BoardCommand command) {
     case BoardCommand::BlankCheck: return ChooserMode::BlankCheck;
     default: return ChooserMode::Ranges;
     }
+}
+
+bool DefinesAnyCell(const CHexDoc& image) {
+    return std::any_of(std::begin(kMemoryOrder), std::end(kMemoryOrder), [&image](MemoryType type) {
+        const std::vector<CellMark>& marks = image.Memory(type).marks;
+        return std::any_of(marks.begin(), marks.end(), [](CellMark mark) { return mark != CellMark::MarkEmpty; });
+    });
 }
 
 int ChosenCount(const MemoryChoice& choice) {
@@ -375,7 +382,7 @@ int BoardRun::Report(int exitCode) {
         default: break;
         }
     }
-    console_.out << result.dump(2) << '\n' << std::flush;
+    console_.out << JsonText(result) << '\n' << std::flush;
     return exitCode;
 }
 
@@ -410,6 +417,8 @@ int BoardRun::Prepare() {
         if (loaded.status == FileResult::Status::Refused)
             return Fail(kExitFile, prompter_.lastQuestion + " Not confirmed: pass --yes to answer Yes.");
         if (!loaded.IsOk()) return Fail(kExitFile, loaded.message);
+        // Writing or verifying nothing would report success for a run that did nothing.
+        if (!DefinesAnyCell(image_)) return Fail(kExitFile, fileName + ": the file defines no cells");
         FitToImage(selection_, image_, fileName);
         if (!selection_.Ok()) {
             selected_ = false;
@@ -433,9 +442,8 @@ int BoardRun::Prepare() {
 }
 
 int BoardRun::PrepareMacro() {
-    std::ifstream macro(request_.macroFile, std::ios::binary);
-    if (!macro) return Fail(kExitFile, "cannot open the macro " + request_.macroFile.string());
-    macroText_.assign(std::istreambuf_iterator<char>(macro), {});
+    if (const MacroFileStatus read = ReadMacroFile(request_.macroFile, macroText_); read != MacroFileStatus::Ok)
+        return Fail(kExitFile, MacroFileMessage(read, request_.macroFile));
     std::string unknown;
     struct Recorder final : Prompter {
         std::string& text;

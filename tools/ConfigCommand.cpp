@@ -6,6 +6,7 @@
 #include "image/HexDoc.h"
 #include "image/Prompter.h"
 #include "tools/FlagPrompter.h"
+#include "tools/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -99,7 +100,7 @@ int RunConfigEditor(const Console& console, const ConfigRequest& request) {
                             : saved.message);
     }
 
-    if (request.json) console.out << StateToJson(*editor, stored).dump(2) << '\n';
+    if (request.json) console.out << JsonText(StateToJson(*editor, stored)) << '\n';
     else PrintState(console, *editor, stored);
     return kExitOk;
 }

@@ -6,6 +6,7 @@
 #include "image/DocumentFile.h"
 #include "image/HexDoc.h"
 #include "tools/FlagPrompter.h"
+#include "tools/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -122,7 +123,7 @@ int ListDevices(const Console& console, const std::optional<std::string>& manufa
     if (json) {
         Json list = Json::array();
         for (const CHIPINFO* row : rows) list.push_back(RowToJson(*row));
-        console.out << list.dump(2) << '\n';
+        console.out << JsonText(list) << '\n';
         return kExitOk;
     }
     char line[160];
@@ -158,7 +159,7 @@ int DumpImage(const Console& console, const std::string& chip, const std::filesy
             }
             result[named.key] = Json{{"size", memory.Size()}, {"bytes", bytes}, {"marks", marks}};
         }
-        console.out << result.dump(2) << '\n';
+        console.out << JsonText(result) << '\n';
         return kExitOk;
     }
     console.out << "Device: " << (doc->GetDeviceName().empty() ? "(binary image)" : doc->GetDeviceName()) << '\n';

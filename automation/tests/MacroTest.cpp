@@ -1,8 +1,11 @@
 #include "automation/Macro.h"
 
 #include "tests/support/FakePrompter.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace korvane {
 namespace {
@@ -35,6 +38,34 @@ TEST(CheckMacro, AcceptsKeywordsInAnyCaseAndEmptyLinesOnly) {
             EXPECT_TRUE(prompter.messages.empty());
         }
     }
+}
+
+TEST(ReadMacroFile, ReadsTheBytesOfAFileUpToTheLimit) {
+    const testing::TempFolder folder;
+    const std::string limit(kMaxMacroFileSize, ' ');
+    struct Case {
+        std::filesystem::path path;
+        MacroFileStatus status;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {folder.Write("ok.txt", std::string("Erase\r\n\0\xFF", 9)), MacroFileStatus::Ok,
+         std::string("Erase\r\n\0\xFF", 9)},
+        {folder.Write("empty.txt", ""), MacroFileStatus::Ok, ""},
+        {folder.Write("limit.txt", limit), MacroFileStatus::Ok, limit},
+        {folder.Write("over.txt", "erase\r\n" + limit), MacroFileStatus::TooLarge, ""},
+        {"/dev/zero", MacroFileStatus::TooLarge, ""},
+        {folder / "missing.txt", MacroFileStatus::CannotOpen, ""},
+        {folder.Path(), MacroFileStatus::CannotOpen, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string text = "left over";
+        EXPECT_EQ(ReadMacroFile(c.path, text), c.status);
+        EXPECT_TRUE(text == c.text) << text.size();
+    }
+    EXPECT_EQ(MacroFileMessage(MacroFileStatus::TooLarge, "/m/big.txt"),
+              "The macro file /m/big.txt is larger than 1 MiB and was not opened.");
 }
 
 class RecordingTarget final : public MacroTarget {

@@ -93,6 +93,38 @@ TEST(IntelHexReader, OddCountWordRecordPairsWithTheFollowingByte) {
     EXPECT_EQ(CountMarked(code), 4U);
 }
 
+TEST(IntelHexReader, RecordsAtOddAddressesOfWordMemoriesExchangeBytesByWord) {
+    // The file byte at an odd address is the high byte of the word at the even address below it.
+    struct Case {
+        unsigned address;
+        std::vector<std::uint8_t> data;
+        std::vector<std::pair<std::uint32_t, std::uint16_t>> words;  // Code or Special word -> value
+        std::size_t marked;
+    };
+    const std::vector<Case> cases = {
+        {0x0001, {0xAA, 0xBB}, {{0, 0xAA00}, {1, 0x00BB}}, 4},
+        {0x0003, {0x11, 0x22, 0x33}, {{1, 0x1100}, {2, 0x3322}}, 4},
+        {0x07FF, {0x3F}, {{0x3FF, 0x3F00}}, 2},             // the last byte of Code
+        {0x400F, {0x3F}, {{7, 0x3F00}}, 2},                 // the last byte of Special
+        {0x0010, {0x8C, 0x28}, {{8, 0x288C}}, 2},           // an even start as before
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        const auto loaded = Load("PIC16F84", Lines({Record(c.address, 0, c.data), kEof}));
+        ASSERT_TRUE(loaded->result.IsOk()) << loaded->result.message;
+        const bool special = c.address >= 0x4000;
+        const ImageMemory& memory = special ? loaded->doc.Special() : loaded->doc.Code();
+        for (const auto& [word, value] : c.words) EXPECT_EQ(Word(memory, word), value) << word;
+        EXPECT_EQ(CountMarked(memory), c.marked);
+    }
+
+    // A record that fills in the other half of a word leaves the half already loaded alone.
+    const auto halves = Load("PIC16F84", Lines({Record(0x0002, 0, {0x34, 0x12}), Record(0x0001, 0, {0xAB}), kEof}));
+    ASSERT_TRUE(halves->result.IsOk()) << halves->result.message;
+    EXPECT_EQ(Word(halves->doc.Code(), 0), 0xAB00);
+    EXPECT_EQ(Word(halves->doc.Code(), 1), 0x1234);
+}
+
 TEST(IntelHexReader, EndsAtTheFirstZeroCountRecordOrTheEndOfTheInput) {
     const auto stopped = Load("PIC16F84", Lines({Record(0, 0, {1, 0}), ":00000001FF", "garbage after the end"}));
     EXPECT_TRUE(stopped->result.IsOk());
@@ -142,10 +174,10 @@ TEST(IntelHexReader, RefusesBrokenFilesWithTheMessageOfTheFault) {
         // Addresses in no memory of the device, or records that would run past one's end.
         {"PIC16F84", {Record(0x3000, 0, {1, 0})}, kInvalidAddress, MessageIcon::Error},
         {"PIC16F84", {Record(0x07F8, 0, std::vector<std::uint8_t>(16, 0))}, kInvalidAddress, MessageIcon::Error},
-        {"PIC16F84", {Record(0x07FF, 0, {1})}, kInvalidAddress, MessageIcon::Error},
+        {"PIC16F84", {Record(0x07FF, 0, {1, 2})}, kInvalidAddress, MessageIcon::Error},
         {"PIC16F84", {Record(0x427E, 0, {1, 0, 2, 0})}, kInvalidAddress, MessageIcon::Error},
         {"PIC16F84", {Record(0x400E, 0, {1, 0, 2, 0})}, kInvalidAddress, MessageIcon::Error},
-        {"PIC16F84", {Record(0x400F, 0, {1})}, kInvalidAddress, MessageIcon::Error},
+        {"PIC16F84", {Record(0x400F, 0, {1, 2})}, kInvalidAddress, MessageIcon::Error},
         {"PIC16F84", {Record(0, 4, {0, 1}), Record(0x0000, 0, {1, 0})}, kInvalidAddress, MessageIcon::Error},
         {"24LC00", {Record(0x0008, 0, std::vector<std::uint8_t>(16, 0))}, kInvalidAddress, MessageIcon::Error},
         {"PIC16C54", {Record(0x2000, 0, {1, 0})}, kInvalidAddress, MessageIcon::Error},

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 namespace korvane {
@@ -350,6 +351,17 @@ TEST_F(MainFrameOperationsTest, DefaultMacroFileRunsWithoutTheCheckOrSaysThereIs
     operations_.RunDefaultMacroFile(path);
     EXPECT_EQ(QueuedRecords(), (Queued{{CMD_ERASE, 2}, {CMD_ERASE, 1}, {CMD_ERASE, 4}}));
     EXPECT_EQ(ui_.messages.size(), 2U);
+}
+
+TEST_F(MainFrameOperationsTest, DefaultMacroFileLongerThanTheLimitIsRefusedUnrun) {
+    Select("PIC16F628A");
+    const std::string path = ::testing::TempDir() + "korvane-long-macro.txt";
+    std::ofstream(path, std::ios::binary) << "erase\r\n" << std::string(kMaxMacroFileSize, ' ');
+    operations_.RunDefaultMacroFile(path);
+    EXPECT_TRUE(queue_.records.empty());
+    ASSERT_EQ(ui_.messages.size(), 1U);
+    EXPECT_EQ(ui_.messages[0].first, MacroFileMessage(MacroFileStatus::TooLarge, path));
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -13,34 +13,10 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
-#include <fstream>
-#include <optional>
 
 namespace korvane {
 
 namespace {
-
-constexpr std::size_t kMaxMacroBytes = 1024 * 1024;
-
-enum class ReadStatus { Ok, CannotOpen, TooLarge };
-
-struct MacroFile {
-    ReadStatus status = ReadStatus::CannotOpen;
-    std::string text;
-};
-
-// Reads a whole macro file. One over 1 MiB is not a macro: it is refused after reading no more
-// than one byte past the limit, so a device or a pipe cannot make the program read forever.
-MacroFile ReadMacroFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return {};
-    std::string text(kMaxMacroBytes + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (file.bad()) return {};
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    if (text.size() > kMaxMacroBytes) return {ReadStatus::TooLarge, {}};
-    return {ReadStatus::Ok, std::move(text)};
-}
 
 QFont EditorFont() {
     QFont font(QStringLiteral("Courier New"));
@@ -89,8 +65,8 @@ CMacroDlg::CMacroDlg(std::string defaultMacroPath, Prompter& prompter, QWidget* 
     connect(clear, &QPushButton::clicked, this, &CMacroDlg::onClear);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-    const MacroFile file = ReadMacroFile(defaultMacroPath_);
-    SetText(file.status == ReadStatus::Ok ? file.text : std::string(kDefaultMacroText));
+    std::string text;
+    SetText(ReadMacroFile(defaultMacroPath_, text) == MacroFileStatus::Ok ? text : std::string(kDefaultMacroText));
 }
 
 void CMacroDlg::SetText(const std::string& text) {
@@ -115,11 +91,13 @@ QString CMacroDlg::StartFolder() const {
 
 bool CMacroDlg::OpenFile(const QString& path) {
     SetText({});
-    const MacroFile file = ReadMacroFile(path.toStdString());
-    if (file.status == ReadStatus::TooLarge)
-        prompter_.ShowMessage("The file is too large to be a macro (more than 1 MiB).", MessageIcon::Error);
-    if (file.status != ReadStatus::Ok) return false;
-    SetText(file.text);
+    std::string text;
+    // A file that cannot be opened leaves the editor empty without a word; one too large says so.
+    const MacroFileStatus status = ReadMacroFile(path.toStdString(), text);
+    if (status == MacroFileStatus::TooLarge)
+        prompter_.ShowMessage(MacroFileMessage(status, path.toStdString()), MessageIcon::Error);
+    if (status != MacroFileStatus::Ok) return false;
+    SetText(text);
     defaultMacroPath_ = path.toStdString();
     emit defaultMacroPathChanged(path);
     return true;

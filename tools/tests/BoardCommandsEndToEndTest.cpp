@@ -294,6 +294,51 @@ TEST_F(BoardCommandsEndToEnd, WriteVerifyAndReadBackRoundTrip) {
     EXPECT_EQ(back["special"]["bytes"], Repeat("3FFF", 7) + "3FF1");
 }
 
+TEST_F(BoardCommandsEndToEnd, JsonResultReplacesBytesThatAreNotUtf8) {
+    BoardSimulatorProcess board(KORVANE_BOARD, folder_);
+    const std::string replaced = "\xEF\xBF\xBD";  // U+FFFD
+    const fs::path badLine = folder_.Write("line\xFF.hex", "\xFF");
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* field;  // the string that held the byte
+    };
+    const std::vector<Case> cases = {
+        {{"write", "--chip", "24LC00", badLine.string(), "--json"}, 2, "error"},
+        {{"read", "--chip", "24LC00", "out\xFF.bin", "--json"}, 0, "file"},  // after a completed read
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const Outcome run = OnBoard(board, c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        const Json result = Json::parse(run.out, nullptr, false);
+        ASSERT_FALSE(result.is_discarded()) << run.out;
+        EXPECT_NE(result[c.field].get<std::string>().find(replaced), std::string::npos) << result.dump();
+    }
+    EXPECT_EQ(TempFolder::Read(folder_ / "out\xFF.bin").size(), 16U);
+
+    const Outcome port = Run({"ping", "--port", (folder_ / "tty\xFF").string(), "--json"});
+    EXPECT_EQ(port.exitCode, 4) << port.err;
+    const Json result = Json::parse(port.out, nullptr, false);
+    ASSERT_FALSE(result.is_discarded()) << port.out;
+    EXPECT_NE(result["port"].get<std::string>().find(replaced), std::string::npos);
+}
+
+TEST_F(BoardCommandsEndToEnd, FileThatDefinesNoCellIsRefused) {
+    BoardSimulatorProcess board(KORVANE_BOARD, folder_);
+    const std::vector<fs::path> files = {folder_.Write("empty.hex", ""), folder_.Write("blank.hex", "\r\n\n"),
+                                         folder_.Write("end-only.hex", ":00000001FF\r\n")};
+    for (const fs::path& file : files) {
+        for (const char* command : {"write", "verify"}) {
+            SCOPED_TRACE(file.filename().string() + " " + command);
+            const Outcome run = OnBoard(board, {command, "--chip", "PIC16F84", file.string()});
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_TRUE(run.Logged("korvanectl: " + file.string() + ": the file defines no cells")) << run.err;
+        }
+    }
+    EXPECT_TRUE(board.ReceivedFrames().empty());
+}
+
 TEST_F(BoardCommandsEndToEnd, RangesAndMemoriesLimitWhatIsWrittenReadAndVerified) {
     BoardSimulatorProcess board(KORVANE_BOARD, folder_);
     const fs::path image = WriteBaseImage();
@@ -580,6 +625,11 @@ TEST_F(BoardCommandsEndToEnd, MacroWithAnUnknownKeywordRunsNothing) {
     EXPECT_EQ(run.exitCode, 2);  // file error
     EXPECT_NE(run.err.find("Unknown keyword:Program"), std::string::npos) << run.err;
     EXPECT_TRUE(board.ReceivedFrames().empty());
+
+    // An endless file is refused before it is read whole.
+    const Outcome endless = OnBoard(board, {"macro", "--chip", "PIC16F84", "/dev/zero"});
+    EXPECT_EQ(endless.exitCode, 2);
+    EXPECT_NE(endless.err.find("larger than 1 MiB"), std::string::npos) << endless.err;
 
     // Lines whose preconditions fail are reported and the others still run.
     const fs::path noImage = folder_.Write("verify.txt", "Verify\r\nErase");

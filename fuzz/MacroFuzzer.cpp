@@ -1,0 +1,73 @@
+// The macro parser: the input is a macro text.
+
+#include "automation/Macro.h"
+#include "catalogue/TextCompare.h"
+#include "fuzz/FuzzCheck.h"
+#include "tests/support/FakePrompter.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace korvane;
+
+class CountingTarget final : public MacroTarget {
+public:
+    void MacroErase() override { ++runs; }
+    void MacroBlankCheck() override { ++runs; }
+    void MacroWrite() override { ++runs; }
+    void MacroVerify() override { ++runs; }
+    std::size_t runs = 0;
+};
+
+bool IsKeyword(std::string_view line) {
+    constexpr std::array<std::string_view, 4> kKeywords = {"Erase", "BlankCheck", "Write", "Verify"};
+    for (std::string_view keyword : kKeywords)
+        if (EqualsIgnoringCase(line, keyword)) return true;
+    return false;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::vector<std::string> lines = MacroLines(text);
+
+    // One line per CR, each trimmed, with no CR left in it.
+    std::size_t carriageReturns = 0;
+    for (char c : text) carriageReturns += c == '\r';
+    FUZZ_CHECK(lines.size() == carriageReturns + 1);
+    std::size_t keywords = 0;
+    const std::string* firstUnknown = nullptr;
+    for (const std::string& line : lines) {
+        FUZZ_CHECK(line.find('\r') == std::string::npos);
+        FUZZ_CHECK(line.empty() || (!IsBlank(line.front()) && !IsBlank(line.back())));
+        if (IsKeyword(line)) ++keywords;
+        else if (!line.empty() && !firstUnknown) firstUnknown = &line;
+    }
+
+    // The check passes exactly when every line is empty or a keyword, and names the first other.
+    FakePrompter prompter;
+    const bool passed = CheckMacro(text, prompter);
+    FUZZ_CHECK(passed == (firstUnknown == nullptr));
+    if (passed) {
+        FUZZ_CHECK(prompter.messages.empty());
+    } else {
+        FUZZ_CHECK(prompter.messages.size() == 1);
+        // The message is a C string: it shows the line up to a NUL byte in it.
+        const std::string shown = firstUnknown->substr(0, firstUnknown->find('\0'));
+        FUZZ_CHECK(prompter.messages[0].first == "Unknown keyword:" + shown);
+    }
+
+    // A run does each keyword line once, and nothing else.
+    CountingTarget target;
+    RunMacro(text, target);
+    FUZZ_CHECK(target.runs == keywords);
+    return 0;
+}
