@@ -3,6 +3,7 @@
 
 #include "app/MainFrame.h"
 #include "app/SerialNumberDlg.h"
+#include "automation/Macro.h"
 #include "tests/support/BoardSimulatorProcess.h"
 #include "tests/support/FakePrompter.h"
 
@@ -153,6 +154,15 @@ void ProductionWindowTest::numberedWritesThroughTheWindow() {
     bool logged = false;
     for (const LogLine& line : frame.Log().Lines()) logged = logged || line.text == "Serial number 1000 (0x03E8)";
     QVERIFY(logged);
+
+    // A macro of Write and Verify numbers the chip and uses the number once both ended well.
+    RunMacro("Write\r\nVerify\r\n", frame.Operations());
+    QCOMPARE(dataWord(), 1001);
+    QTRY_COMPARE_WITH_TIMEOUT(frame.CountersLabel()->text(), QStringLiteral("Good: 2  Failed: 1"), 30000);
+    QVERIFY(serialFile().find("next=1002\n") != std::string::npos);
+    bool verified = false;
+    for (const LogLine& line : frame.Log().Lines()) verified = verified || line.text == "Verify done";
+    QVERIFY(verified);
 
     // View > Reset counters.
     QAction* reset = frame.Action(ID_RESET_COUNTERS);
