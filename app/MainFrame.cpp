@@ -571,15 +571,26 @@ std::filesystem::path CMainFrame::SerialNumberFile() const { return store_.File(
 // A missing file is a batch not set up yet; one that cannot be read is said in the log.
 void CMainFrame::LoadSerialNumbers() {
     const std::filesystem::path file = SerialNumberFile();
-    SerialNumberSetting setting;
-    std::string error;
     if (!std::filesystem::exists(file)) return;
+    // Locked before it is read, so another program's numbers are settled first.
+    auto lock = std::make_unique<CSerialNumberLock>();
+    std::string lockError, error;
+    const bool locked = lock->Acquire(file, lockError);
+    SerialNumberSetting setting;
     if (!LoadSerialNumberFile(file, setting, error)) {
         log_.AddMessage(error, MsgError);
         return;
     }
-    if (setting.enabled && setting.place)
-        operations_->Production().SetSerialNumbers(std::make_unique<CSerialNumberBatch>(file, setting));
+    if (!setting.enabled || !setting.place) return;
+    auto batch = std::make_unique<CSerialNumberBatch>(file, setting);
+    if (locked) {
+        serialLock_ = std::move(lock);
+    } else {
+        // Another program hands out these numbers: the window's writes are refused, not unnumbered.
+        log_.AddMessage(lockError, MsgError);
+        batch->Stop(lockError);
+    }
+    operations_->Production().SetSerialNumbers(std::move(batch));
 }
 
 void CMainFrame::SerialNumbers() {
@@ -597,6 +608,7 @@ void CMainFrame::SerialNumbers() {
         return;
     }
     operations_->Production().SetSerialNumbers({});
+    serialLock_.reset();
     LoadSerialNumbers();
 }
 

@@ -145,6 +145,7 @@ private:
     std::unique_ptr<CCommandQueue> queue_;
     BoardContext context_;
     std::unique_ptr<CMainFrameOperations> operations_;
+    std::unique_ptr<CSerialNumberLock> serialLock_;  // held while the window numbers its writes
 
     std::map<int, QAction*> actions_;
     QMenu* recentMenu_ = nullptr;

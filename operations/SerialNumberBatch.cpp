@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/file.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -150,6 +151,27 @@ bool SaveSerialNumberFile(const std::filesystem::path& file, const SerialNumberS
     return true;
 }
 
+CSerialNumberLock::~CSerialNumberLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool CSerialNumberLock::Acquire(const std::filesystem::path& file, std::string& error) {
+    const std::filesystem::path lock = file.string() + ".lock";
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = OsError(lock, "cannot lock the serial numbers");
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = file.string() + ": the serial numbers are in use by another program";
+        ::close(fd);
+        return false;
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+    return true;
+}
+
 CSerialNumberBatch::CSerialNumberBatch(std::filesystem::path file, SerialNumberSetting setting)
     : file_(std::move(file)),
       place_(setting.place.value_or(SerialPlace{})),
@@ -207,6 +229,11 @@ bool CSerialNumberBatch::Used(std::uint32_t value, std::string& error) {
 void CSerialNumberBatch::GiveBack(std::uint32_t value) {
     const std::lock_guard lock(mutex_);
     if (inFlight_.erase(value) != 0) free_.insert(value);
+}
+
+void CSerialNumberBatch::Stop(std::string why) {
+    const std::lock_guard lock(mutex_);
+    broken_ = std::move(why);
 }
 
 SerialNumberSetting CSerialNumberBatch::Saved() const {

@@ -30,6 +30,22 @@ std::string FormatSerialNumberFile(const SerialNumberSetting& setting);
 // crash leaves either the old file or the new one.
 bool SaveSerialNumberFile(const std::filesystem::path& file, const SerialNumberSetting& setting, std::string& error);
 
+// Holds "FILE.lock" locked (flock) while a program hands out the batch's numbers, so two programs
+// on one file never give the same number twice.
+class CSerialNumberLock {
+public:
+    CSerialNumberLock() = default;
+    ~CSerialNumberLock();
+    CSerialNumberLock(const CSerialNumberLock&) = delete;
+    CSerialNumberLock& operator=(const CSerialNumberLock&) = delete;
+
+    // False (and why) when another program holds it or it cannot be made.
+    bool Acquire(const std::filesystem::path& file, std::string& error);
+
+private:
+    int fd_ = -1;
+};
+
 // Hands out the batch's numbers to chips, one board or several at once (thread-safe). A number
 // is saved as used the moment its chip ended well, before the next chip starts, so neither a
 // crash nor a parallel board ever gives a number twice; a chip that failed hands its number
@@ -53,6 +69,8 @@ public:
 
     // What the file holds now.
     SerialNumberSetting Saved() const;
+    // Hands out nothing more; Take gives this reason.
+    void Stop(std::string why);
 
 private:
     SerialNumberSetting PersistentLocked() const;

@@ -104,12 +104,17 @@ bool WaitForEnter(std::istream* input, const BoardSession& session) {
 }
 
 // The batch of --serial and --serial-file; nothing and an exit code when it cannot be used.
-std::unique_ptr<CSerialNumberBatch> LoadBatch(const BoardRequest& request, std::string& error, int& exitCode) {
+std::unique_ptr<CSerialNumberBatch> LoadBatch(const BoardRequest& request, CSerialNumberLock& lock, std::string& error,
+                                              int& exitCode) {
     exitCode = kExitUsage;
     if (request.serialFile.empty()) {
         error = "--serial needs --serial-file FILE, which keeps the next number (create it with a line next=NUMBER)";
         return nullptr;
     }
+    // Locked before it is read: another program's numbers are settled first, or refused.
+    exitCode = kExitFile;
+    if (!lock.Acquire(request.serialFile, error)) return nullptr;
+    exitCode = kExitUsage;
     SerialNumberSetting setting;
     if (!LoadSerialNumberFile(request.serialFile, setting, error)) {
         error += " (create it with a line next=NUMBER)";
@@ -135,11 +140,12 @@ std::unique_ptr<CSerialNumberBatch> LoadBatch(const BoardRequest& request, std::
 int RunOnPorts(const Console& console, const BoardRequest& request, const std::vector<std::string>& ports,
                Repeat repeat, const BoardSession& baseSession, std::istream* input) {
     BoardSession session = baseSession;
+    CSerialNumberLock batchLock;
     std::unique_ptr<CSerialNumberBatch> batch;
     if (request.serial || !request.serialFile.empty()) {
         std::string error;
         int exitCode = kExitOk;
-        batch = LoadBatch(request, error, exitCode);
+        batch = LoadBatch(request, batchLock, error, exitCode);
         if (!batch) {
             console.err << "korvanectl: " << error << '\n';
             if (request.json) console.out << Json{{"command", BoardCommandName(request.command)}, {"ok", false},

@@ -190,6 +190,19 @@ TEST(SerialNumberBatch, AFileThatCannotBeSavedStopsTheBatch) {
     EXPECT_NE(error.find("serial numbers stopped"), std::string::npos) << error;
 }
 
+TEST(SerialNumberLock, OneHolderAtATime) {
+    testing::TempFolder folder;
+    std::string error;
+    {
+        CSerialNumberLock first, second;
+        ASSERT_TRUE(first.Acquire(folder / "batch", error)) << error;
+        EXPECT_FALSE(second.Acquire(folder / "batch", error));
+        EXPECT_NE(error.find("in use by another program"), std::string::npos) << error;
+    }
+    CSerialNumberLock later;
+    EXPECT_TRUE(later.Acquire(folder / "batch", error)) << error;  // released with its holder
+}
+
 TEST(SerialNumberFile, RoundTripsAndRefusesWhatItCannotTrust) {
     testing::TempFolder folder;
     SerialNumberSetting setting = Batch(77, 2);
@@ -198,7 +211,7 @@ TEST(SerialNumberFile, RoundTripsAndRefusesWhatItCannotTrust) {
     std::string error;
     ASSERT_TRUE(SaveSerialNumberFile(folder / "batch", setting, error)) << error;
     EXPECT_EQ(Reload(folder / "batch"), setting);
-    EXPECT_EQ(std::filesystem::directory_iterator(folder.Path())->path().filename(), "batch");  // no leftovers
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);  // no leftovers
 
     const std::pair<const char*, const char*> bad[] = {
         {"place=data:0:2\n", "no next"},

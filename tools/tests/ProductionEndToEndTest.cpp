@@ -34,7 +34,8 @@ const std::string kImage = std::string(EXAMPLES) + "/pic16f84-demo.hex";
 // korvanectl with its input on a pipe the test writes to, its output in files.
 class Korvanectl {
 public:
-    Korvanectl(const TempFolder& folder, std::vector<std::string> args)
+    Korvanectl(const TempFolder& folder, std::vector<std::string> args) : Korvanectl(folder.Path(), std::move(args)) {}
+    Korvanectl(const fs::path& folder, std::vector<std::string> args)
         : out_(folder / "stdout.txt"), err_(folder / "stderr.txt") {
         args.insert(args.begin(), KORVANECTL);
         int input[2];
@@ -225,6 +226,11 @@ TEST_F(Production, RepeatOnEnterNumbersEachChipAndTheFileSurvivesAKill) {
         ASSERT_TRUE(tool.WaitForErr("Good: 2  Failed: 0")) << tool.Err();
         EXPECT_EQ(board.Serial(), 1001u);
         ASSERT_TRUE(tool.WaitForErr("press Enter", 2));
+        // A second program on the same batch is refused while this one holds it.
+        fs::create_directories(folder_ / "second");
+        Korvanectl second(folder_ / "second", Numbered({&board}));
+        EXPECT_EQ(second.Wait(), 2);
+        EXPECT_NE(second.Err().find("in use by another program"), std::string::npos) << second.Err();
         // Killed while it waits for the third chip: both numbers are already saved.
         tool.Signal(SIGKILL);
         tool.Wait();
