@@ -606,7 +606,10 @@ int BoardRun::ProgramChip() {
         std::string why;
         serial = session_.serials->Take(why);
         if (!serial) return Note(kExitFile, why);
-        ApplySerialNumber(image_, session_.serials->Place(), *serial);
+        if (!ApplySerialNumber(image_, session_.serials->Place(), *serial)) {
+            session_.serials->GiveBack(*serial);
+            return Note(kExitUsage, "--serial: the number's place is not in the image");
+        }
         Log({"Serial number " + FormatSerialNumber(session_.serials->Place(), *serial), MsgInfo});
     }
 
