@@ -188,12 +188,16 @@ TEST_F(Production, AFaultOnOneBoardFailsOnlyThatPortAndItsNumberGoesToTheNextChi
         EXPECT_NE(tool.Err().find(faulty.Path() + ": Write failed"), std::string::npos) << tool.Err();
         EXPECT_EQ(tool.Err().find(good.Path() + ": Write failed"), std::string::npos) << tool.Err();
     }
-    EXPECT_EQ(good.Serial(), 1000u);
-    // The failed chip's number is not used up: the next run hands it out again.
+    // Which board took the first number depends on the threads; the good chip has one of the two.
+    ASSERT_TRUE(good.Serial());
+    const unsigned first = *good.Serial();
+    EXPECT_TRUE(first == 1000 || first == 1001) << first;
+    // The failed chip's number is not used up: the next run hands it out again, so the three
+    // good chips hold three consecutive numbers.
     Korvanectl again(folder_, Numbered({&good, &faulty}));
     ASSERT_EQ(again.Wait(), 0) << again.Err();
-    const std::set<unsigned> second{*good.Serial(), *faulty.Serial()};
-    EXPECT_EQ(second, (std::set<unsigned>{1001, 1002}));
+    const std::set<unsigned> all{first, *good.Serial(), *faulty.Serial()};
+    EXPECT_EQ(all, (std::set<unsigned>{1000, 1001, 1002}));
 }
 
 TEST_F(Production, WithoutUsableNumbersNothingIsWritten) {
