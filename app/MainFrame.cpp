@@ -4,6 +4,7 @@
 #include "app/DlgBar.h"
 #include "app/HelpLocation.h"
 #include "app/QtNotificationSink.h"
+#include "app/SerialNumberDlg.h"
 #include "automation/Macro.h"
 #include "catalogue/DeviceTable.h"
 #include "config/DeviceConfigurationRule.h"
@@ -103,6 +104,10 @@ CMainFrame::CMainFrame(COptions& options, const CSettingsStore& store, CancelFla
     CreateActions();
     CreateMenus();
     statusBar()->showMessage(tr("Ready"));
+    counters_ = new QLabel(this);
+    counters_->setAccessibleName(tr("Counters"));
+    counters_->setToolTip(tr("Chips written well and chips that failed since the counters were reset"));
+    statusBar()->addPermanentWidget(counters_);
     CreateToolBars();
     CreateBars();
 
@@ -111,6 +116,8 @@ CMainFrame::CMainFrame(COptions& options, const CSettingsStore& store, CancelFla
     });
     // The worker says when its run is over; the commands follow at once, without polling.
     queue_->SetRunEndedListener([this] { QMetaObject::invokeMethod(this, [this] { OnRunEnded(); }, Qt::QueuedConnection); });
+    LoadSerialNumbers();
+    ShowCounters();
     UpdateTitle();
 }
 
@@ -154,6 +161,8 @@ void CMainFrame::CreateActions() {
     AddAction(ID_ERASE, tr("Erase"));
     AddAction(ID_RUN_DEFAULT_MACRO, tr("Run Default Macro File"));
     AddAction(ID_MACRO_MANAGER, tr("Macro Manager"));
+    AddAction(ID_SERIAL_NUMBERS, tr("Serial Numbers..."));
+    AddAction(ID_RESET_COUNTERS, tr("Reset counters"));
 
     AddAction(ID_BOARD_INFO, tr("Board Info"));
     AddAction(ID_CHECK_CONNECTION, tr("Check connection"));
@@ -183,7 +192,8 @@ void CMainFrame::CreateMenus() {
                                           kSeparator, ID_DEVICE_CONFIGURATION, ID_CALCULATE_CHECKSUM});
     menuBar()->addMenu(tr("&View"));  // filled once the bars exist
     add(menuBar()->addMenu(tr("&Operations")),
-        {ID_READ_DEVICE, ID_WRITE_DEVICE, ID_VERIFY_DEVICE, ID_BLANK_CHECK, ID_ERASE, kSeparator, ID_RUN_DEFAULT_MACRO});
+        {ID_READ_DEVICE, ID_WRITE_DEVICE, ID_VERIFY_DEVICE, ID_BLANK_CHECK, ID_ERASE, kSeparator, ID_RUN_DEFAULT_MACRO,
+         kSeparator, ID_SERIAL_NUMBERS});
     add(menuBar()->addMenu(tr("&Special")),
         {ID_BOARD_INFO, ID_CHECK_CONNECTION, ID_RUN_MODE, ID_SELECT_MODE, kSeparator, ID_CLEAR_MESSAGES});
     add(menuBar()->addMenu(tr("&Help")), {ID_HELP, kSeparator, ID_APP_ABOUT});
@@ -239,6 +249,7 @@ void CMainFrame::CreateBars() {
     view->addAction(settingsToggle);
     view->addSeparator();
     view->addAction(actions_.at(ID_MACRO_MANAGER));
+    view->addAction(actions_.at(ID_RESET_COUNTERS));
 }
 
 void CMainFrame::StartUp(bool upgradeAllowed, bool checksumAllowed) {
@@ -292,6 +303,11 @@ void CMainFrame::RunCommand(int commandId) {
         if (child_) child_->View()->RunEditCommand(commandId);
         break;
     case ID_DEVICE_CONFIGURATION: DeviceConfiguration(); break;
+    case ID_SERIAL_NUMBERS: SerialNumbers(); break;
+    case ID_RESET_COUNTERS:
+        operations_->Production().Counters().Reset();
+        ShowCounters();
+        break;
     case ID_READ_DEVICE: operations_->OnRead(); break;
     case ID_WRITE_DEVICE: operations_->OnWrite(); break;
     case ID_VERIFY_DEVICE: operations_->OnVerify(); break;
@@ -321,7 +337,9 @@ bool CMainFrame::IsEnabled(int commandId, bool running) const {
     case ID_FILE_SAVE_AS: return hasDocument && !running;
     case ID_APP_ABOUT:
     case ID_APP_EXIT:
+    case ID_RESET_COUNTERS:
     case ID_HELP: return true;
+    case ID_SERIAL_NUMBERS: return !running;
     case kEditFill:
     case kEditCopy:
     case kEditGoToAddress:
@@ -338,7 +356,16 @@ void CMainFrame::UpdateCommandStates() {
     deviceBar_->SetDeviceChoiceEnabled(!running);
 }
 
-void CMainFrame::OnRunEnded() { UpdateCommandStates(); }
+void CMainFrame::OnRunEnded() {
+    // A write's chip is settled before the commands allow the next one.
+    operations_->Production().OnRunEnded(queue_->GetExitCode());
+    ShowCounters();
+    UpdateCommandStates();
+}
+
+void CMainFrame::ShowCounters() {
+    counters_->setText(QString::fromStdString(operations_->Production().Counters().Text()));
+}
 
 void CMainFrame::OnDeviceChanged(const QString& device) {
     if (CHexDoc* doc = session_.Document()) {
@@ -537,6 +564,52 @@ void CMainFrame::DeviceConfiguration() {
         RefreshViews();
         UpdateTitle();
     }
+}
+
+std::filesystem::path CMainFrame::SerialNumberFile() const { return store_.File().parent_path() / "Serial.conf"; }
+
+// A missing file is a batch not set up yet; one that cannot be read is said in the log.
+void CMainFrame::LoadSerialNumbers() {
+    const std::filesystem::path file = SerialNumberFile();
+    if (!std::filesystem::exists(file)) return;
+    // Locked before it is read, so another program's numbers are settled first.
+    auto lock = std::make_unique<CSerialNumberLock>();
+    std::string lockError, error;
+    const bool locked = lock->Acquire(file, lockError);
+    SerialNumberSetting setting;
+    if (!LoadSerialNumberFile(file, setting, error)) {
+        log_.AddMessage(error, MsgError);
+        return;
+    }
+    if (!setting.enabled || !setting.place) return;
+    auto batch = std::make_unique<CSerialNumberBatch>(file, setting);
+    if (locked) {
+        serialLock_ = std::move(lock);
+    } else {
+        // Another program hands out these numbers: the window's writes are refused, not unnumbered.
+        log_.AddMessage(lockError, MsgError);
+        batch->Stop(lockError);
+    }
+    operations_->Production().SetSerialNumbers(std::move(batch));
+}
+
+void CMainFrame::SerialNumbers() {
+    const std::filesystem::path file = SerialNumberFile();
+    SerialNumberSetting setting;
+    std::string error;
+    if (const CSerialNumberBatch* batch = operations_->Production().SerialNumbers()) setting = batch->Saved();
+    else if (std::filesystem::exists(file)) LoadSerialNumberFile(file, setting, error);
+    CSerialNumberDlg dialog(setting, DeviceBarDevice(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    if (!SaveSerialNumberFile(file, dialog.Setting(), error)) {
+        log_.AddMessage(error, MsgError);
+        return;
+    }
+    operations_->Production().SetSerialNumbers({});
+    serialLock_.reset();
+    LoadSerialNumbers();
 }
 
 // Nothing is reported when the page cannot be found or opened.

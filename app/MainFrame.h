@@ -40,6 +40,8 @@ enum FrameCommandId : int {
     ID_APP_EXIT = 57665,
     ID_HELP = 57670,
     ID_DEVICE_CONFIGURATION = 32791,
+    ID_SERIAL_NUMBERS = 32900,
+    ID_RESET_COUNTERS = 32901,
 };
 
 // The main window: menus, toolbars, the device bar, the message bar, the progress and run-mode
@@ -70,6 +72,10 @@ public:
     CChildWnd* ChildWindow() const { return child_; }
     BoardQueue& Queue() { return *queue_; }
     const CRecentFileList& RecentFiles() const { return recent_; }
+    // The status bar's chip counters.
+    QLabel* CountersLabel() const { return counters_; }
+    // The file of the serial numbers of the window's writes, beside the settings.
+    std::filesystem::path SerialNumberFile() const;
 
     // OperationsUi
     void ShowMessage(std::string_view text, MessageIcon icon) override { prompter_->ShowMessage(text, icon); }
@@ -119,6 +125,9 @@ private:
     void RebuildRecentMenu();
     void MacroManager();
     void DeviceConfiguration();
+    void SerialNumbers();
+    void LoadSerialNumbers();
+    void ShowCounters();
     void Help();
     QString FileDialogFolder() const;
 
@@ -136,6 +145,7 @@ private:
     std::unique_ptr<CCommandQueue> queue_;
     BoardContext context_;
     std::unique_ptr<CMainFrameOperations> operations_;
+    std::unique_ptr<CSerialNumberLock> serialLock_;  // held while the window numbers its writes
 
     std::map<int, QAction*> actions_;
     QMenu* recentMenu_ = nullptr;
@@ -147,6 +157,7 @@ private:
     CRunMode* runMode_ = nullptr;
     QStackedWidget* central_ = nullptr;
     QLabel* emptyPage_ = nullptr;
+    QLabel* counters_ = nullptr;
     CChildWnd* child_ = nullptr;
 };
 

@@ -77,9 +77,12 @@ std::optional<std::vector<CImageCommands::Transfer>> CImageCommands::ChosenTrans
 }
 
 void CImageCommands::QueueTransfer(std::uint32_t code, bool interactive, const std::function<void()>& beforeEach) {
-    const auto transfers = ChosenTransfers(interactive);
-    if (!transfers) return;
-    for (const Transfer& transfer : *transfers) {
+    if (const auto transfers = ChosenTransfers(interactive)) QueueTransfers(code, *transfers, beforeEach);
+}
+
+void CImageCommands::QueueTransfers(std::uint32_t code, const std::vector<Transfer>& transfers,
+                                    const std::function<void()>& beforeEach) {
+    for (const Transfer& transfer : transfers) {
         if (beforeEach) beforeEach();
         QueueMemoryCommand(TypeByte(transfer.type), code, transfer.bytes.start, transfer.bytes.end, {});
     }

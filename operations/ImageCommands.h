@@ -41,15 +41,19 @@ public:
     void UpgradeBoard();
     void BoardChecksum();
 
-private:
-    void QueueTransfer(std::uint32_t code, bool interactive, const std::function<void()>& beforeEach);
     struct Transfer {
         MemoryType type;
         ByteRange bytes;
     };
-    // The memories and byte ranges to transfer, in the order Code, Data, Special; nothing
-    // when the user cancelled the choice.
+    // The memories and byte ranges to transfer, in the order Code, Data, Special: interactive
+    // from the chooser (nothing when cancelled), otherwise whole memories of the selected device.
     std::optional<std::vector<Transfer>> ChosenTransfers(bool interactive);
+    // One record per transfer, beforeEach called before each.
+    void QueueTransfers(std::uint32_t code, const std::vector<Transfer>& transfers,
+                        const std::function<void()>& beforeEach = {});
+
+private:
+    void QueueTransfer(std::uint32_t code, bool interactive, const std::function<void()>& beforeEach);
     std::unique_ptr<COMMAND> NewRecord(std::uint8_t memoryType, std::uint32_t code,
                                        std::string_view deviceName);
 

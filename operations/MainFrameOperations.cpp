@@ -18,7 +18,8 @@ CMainFrameOperations::CMainFrameOperations(BoardContext& context, OperationsUi& 
       ui_(ui),
       log_(log),
       builders_(context, ui, wait),
-      results_(state_, log, ui, context.cancel, builders_, context.queue) {
+      results_(state_, log, ui, context.cancel, builders_, context.queue),
+      production_(log) {
     builders_.SetDeviceBar([&ui] { return ui.DeviceBarDevice(); });
 }
 
@@ -65,6 +66,15 @@ bool CMainFrameOperations::CheckDeviceSelected() {
 
 bool CMainFrameOperations::ConfirmPlacement() { return ui_.ConfirmPlacement(SocketPlacementFor(DeviceBarDevice())); }
 
+void CMainFrameOperations::QueueWrite(CHexDoc& doc, bool interactive) {
+    CImageCommands commands(doc, context_, ui_);
+    const auto transfers = commands.ChosenTransfers(interactive);
+    if (!transfers || !production_.BeforeWrite(doc, *transfers)) return;
+    if (production_.SerialNumbers()) ui_.RefreshViews();
+    commands.QueueTransfers(CMD_WRITE, *transfers);
+    production_.WriteQueued();
+}
+
 void CMainFrameOperations::QueueDeviceType(std::uint8_t deviceType) {
     auto cmd = std::make_unique<COMMAND>();
     cmd->code = CMD_SET_DEVICE_TYPE;
@@ -91,7 +101,7 @@ void CMainFrameOperations::OnWrite() {
     CHexDoc* doc = ui_.ActiveDocument();
     if (InMainMode()) {
         if (!CheckDeviceSelected() || !ConfirmPlacement()) return;
-        if (doc) CImageCommands(*doc, context_, ui_).WriteToDevice(true);
+        if (doc) QueueWrite(*doc, true);
         return;
     }
     if (context_.options.chipName != kFirmwareDevice) {
@@ -223,9 +233,8 @@ void CMainFrameOperations::MacroWrite() {
     if (!CheckDeviceSelected()) return;
     CHexDoc* doc = ui_.ActiveDocument();
     if (!doc) return;
-    CImageCommands commands(*doc, context_, ui_);
-    if (InMainMode()) commands.WriteToDevice(false);
-    else commands.UpgradeBoard();
+    if (InMainMode()) QueueWrite(*doc, false);
+    else CImageCommands(*doc, context_, ui_).UpgradeBoard();
 }
 
 void CMainFrameOperations::MacroVerify() {

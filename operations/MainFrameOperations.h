@@ -6,6 +6,7 @@
 #include "operations/Operations.h"
 #include "operations/OperationsState.h"
 #include "operations/OperationsUi.h"
+#include "operations/ProductionWrites.h"
 #include "operations/WorkerResults.h"
 
 #include <filesystem>
@@ -40,6 +41,7 @@ public:
     OperationsState& State() { return state_; }
     COperations& Builders() { return builders_; }
     CWorkerResults& Results() { return results_; }
+    CProductionWrites& Production() { return production_; }
 
     bool IsCommandEnabled(CommandId id) const;
 
@@ -74,6 +76,8 @@ private:
     bool CheckDeviceSelected();                                              // D
     bool ConfirmPlacement();                                                 // E
 
+    // Write's records for the image, numbered when the batch has serial numbers.
+    void QueueWrite(CHexDoc& doc, bool interactive);
     void QueueDeviceType(std::uint8_t deviceType);
     void QueueSimple(std::uint32_t code);
     bool IsWorkerIdle() const { return !context_.queue.IsRunning(); }
@@ -86,6 +90,7 @@ private:
     OperationsState state_;
     COperations builders_;
     CWorkerResults results_;
+    CProductionWrites production_;
 };
 
 }  // namespace korvane

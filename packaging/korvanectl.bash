@@ -65,7 +65,7 @@ _korvanectl() {
         ping | identify | firmware-checksum) options+=" --port --json" ;;
         run-mode) options+=" --port --json" ;;
         read | verify) options+=" --chip --port --memory --range --yes --json" ;;
-        write) options+=" --chip --port --memory --range --verify --yes --json" ;;
+        write) options+=" --chip --port --memory --range --verify --serial --serial-file --repeat --repeat-check --yes --json" ;;
         erase | blank-check) options+=" --chip --port --memory --json" ;;
         macro) options+=" --chip --port --image --yes --json" ;;
     esac

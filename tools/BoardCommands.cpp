@@ -13,6 +13,7 @@
 #include "operations/MainFrameOperations.h"
 #include "operations/NotificationTexts.h"
 #include "operations/Operations.h"
+#include "operations/SerialNumberBatch.h"
 #include "tools/BoardRunReport.h"
 #include "tools/FlagPrompter.h"
 #include "tools/JsonText.h"
@@ -29,6 +30,7 @@
 #include <iterator>
 #include <mutex>
 #include <ostream>
+#include <thread>
 
 namespace korvane::tools {
 namespace {
@@ -280,7 +282,7 @@ Json RangesToJson(const MemoryChoice& choice) {
 }
 
 // One subcommand from its checks to its result.
-class BoardRun {
+class BoardRun final : public PortRun {
 public:
     BoardRun(const Console& console, const BoardRequest& request, const BoardSession& session)
         : console_(console), request_(request), session_(session), prompter_(request.assumeYes),
@@ -288,17 +290,25 @@ public:
 
     int Run();
 
+    int Prepare() override;
+    int ProgramChip() override;
+    bool WaitForBoardToReturn() override;
+    int Finish(int exitCode) override;
+    const CProductionCounters& Counters() const override { return counters_; }
+
 private:
-    // Checks, files and the memory choice, before any board traffic; kExitOk to go on.
-    int Prepare();
     int PrepareMacro();
+    int PrepareSerial();
+    // Whether a check connection gets an answer now.
+    bool BoardAnswers();
     // Runs the macro's lines as the main window would; returns what the run will report.
     BoardRunReport::Expectation QueueMacro(CCommandQueue& queue, CancelFlag& cancel, HandOverSink& sink);
     void QueueRecords(CCommandQueue& queue, CancelFlag& cancel, HandOverSink& sink);
     std::unique_ptr<COMMAND> PlainRecord(std::uint32_t code, CancelFlag& cancel, HandOverSink& sink) const;
     int WaitForWorker(CCommandQueue& queue, CancelFlag& cancel, HandOverSink& sink);
-    int Finish();
     int Fail(int exitCode, const std::string& message);
+    // The "korvanectl: " line of a failure, kept for --json; returns the exit code.
+    int Note(int exitCode, const std::string& message);
     int Report(int exitCode);
     void Log(const LogLine& line);
     int Interrupts() const { return session_.interrupts ? session_.interrupts->load() : 0; }
@@ -319,6 +329,8 @@ private:
     std::string portError_;
     std::string macroText_;
     bool hasImage_ = false;
+    CProductionCounters counters_;
+    std::vector<std::uint32_t> serialsUsed_;  // the numbers of the chips written well
 };
 
 void BoardRun::Log(const LogLine& line) {
@@ -326,13 +338,15 @@ void BoardRun::Log(const LogLine& line) {
     printer_.Line(line.text);
 }
 
-int BoardRun::Fail(int exitCode, const std::string& message) {
+int BoardRun::Note(int exitCode, const std::string& message) {
     std::string line = message;
     std::replace(line.begin(), line.end(), '\n', ' ');
     printer_.Line("korvanectl: " + line);
     error_ = line;
-    return Report(exitCode);
+    return exitCode;
 }
+
+int BoardRun::Fail(int exitCode, const std::string& message) { return Report(Note(exitCode, message)); }
 
 int BoardRun::Report(int exitCode) {
     printer_.ClearBar();
@@ -382,7 +396,12 @@ int BoardRun::Report(int exitCode) {
         default: break;
         }
     }
-    console_.out << JsonText(result) << '\n' << std::flush;
+    if (request_.command == BoardCommand::Write) {
+        result["counters"] = Json{{"good", counters_.Good()}, {"failed", counters_.Failed()}};
+        if (session_.serials) result["serials"] = serialsUsed_;
+    }
+    console_.out << JsonText(result) << '
+' << std::flush;
     return exitCode;
 }
 
@@ -424,6 +443,7 @@ int BoardRun::Prepare() {
             selected_ = false;
             return Fail(selection_.exitCode, selection_.error);
         }
+        if (session_.serials) return PrepareSerial();
     }
     if (request_.command == BoardCommand::Read) {
         image_.LayOutEmpty(chip);
@@ -568,8 +588,40 @@ int BoardRun::WaitForWorker(CCommandQueue& queue, CancelFlag& cancel, HandOverSi
     return report_->ExitCode(queue.GetExitCode());
 }
 
-int BoardRun::Run() {
-    if (const int prepared = Prepare(); prepared != kExitOk) return prepared;
+int BoardRun::PrepareSerial() {
+    const SerialPlace& place = session_.serials->Place();
+    std::string why = CheckSerialPlace(place, request_.chip);
+    if (why.empty()) {
+        std::vector<WrittenRange> written;
+        for (MemoryType type : kMemoryOrder)
+            if (const MemoryRange& range = selection_.choice.Of(type); range.chosen) {
+                const ByteRange bytes = ToByteRange(type, range);
+                written.push_back({type, bytes.start, bytes.end});
+            }
+        why = CheckSerialWritten(place, written);
+    }
+    if (!why.empty()) return Fail(kExitUsage, "--serial: " + why);
+    return kExitOk;
+}
+
+int BoardRun::ProgramChip() {
+    // The previous chip's lines stay in the --json log.
+    if (report_) ownLog_.insert(ownLog_.end(), report_->Log().begin(), report_->Log().end());
+    report_.reset();
+    error_.clear();
+    portError_.clear();
+
+    std::optional<std::uint32_t> serial;
+    if (session_.serials && request_.command == BoardCommand::Write) {
+        std::string why;
+        serial = session_.serials->Take(why);
+        if (!serial) return Note(kExitFile, why);
+        if (!ApplySerialNumber(image_, session_.serials->Place(), *serial)) {
+            session_.serials->GiveBack(*serial);
+            return Note(kExitUsage, "--serial: the number's place is not in the image");
+        }
+        Log({"Serial number " + FormatSerialNumber(session_.serials->Place(), *serial), MsgInfo});
+    }
 
     const int memories = ChosenCount(selection_.choice);
     BoardRunReport::Expectation expectation;
@@ -592,10 +644,10 @@ int BoardRun::Run() {
     }
     report_.emplace(expectation);
 
-    if (Interrupts() > 0) return Fail(kExitCancelled, "cancelled before the board was asked anything");
-
     int exitCode = kExitOk;
-    {
+    if (Interrupts() > 0) {
+        exitCode = Note(kExitCancelled, "cancelled before the board was asked anything");
+    } else {
         HandOverSink sink;
         CancelFlag cancel{0};
         const PortTarget target{devicePath_, DefaultPortPath};
@@ -615,6 +667,49 @@ int BoardRun::Run() {
         }
     }
 
+    if (request_.command == BoardCommand::Write) {
+        counters_.Count(exitCode == kExitOk);
+        if (serial && exitCode == kExitOk) {
+            std::string why;
+            if (!session_.serials->Used(*serial, why)) return Note(kExitFile, why);
+            serialsUsed_.push_back(*serial);
+        } else if (serial) {
+            // The number was not used: the next chip gets it.
+            session_.serials->GiveBack(*serial);
+        }
+    }
+    return exitCode;
+}
+
+bool BoardRun::BoardAnswers() {
+    HandOverSink sink;  // the check's own lines are not worth showing every poll
+    CancelFlag cancel{0};
+    const PortTarget target{devicePath_, DefaultPortPath};
+    CCommandQueue queue([target] { return target; });
+    {
+        const InterruptsBlocked blocked;
+        queue.AddCommand(PlainRecord(CMD_CHECK_CONNECTION, cancel, sink));
+    }
+    queue.WaitForRunEnd(std::chrono::hours(1));
+    return queue.GetExitCode() == kWorkerSucceeded;
+}
+
+bool BoardRun::WaitForBoardToReturn() {
+    constexpr auto kPause = std::chrono::milliseconds(300);
+    printer_.Line("korvanectl: waiting for the next chip (the board stops answering, then answers again)");
+    for (const bool answering : {true, false}) {
+        while (BoardAnswers() == answering) {
+            for (auto waited = std::chrono::milliseconds(0); waited < kPause; waited += kPollInterval) {
+                if (Interrupts() > 0) return false;
+                std::this_thread::sleep_for(kPollInterval);
+            }
+        }
+        if (Interrupts() > 0) return false;
+    }
+    return true;
+}
+
+int BoardRun::Finish(int exitCode) {
     if (request_.command == BoardCommand::Read && exitCode == kExitOk) {
         const FileResult saved = SaveDocument(image_, request_.file, request_.chip, prompter_);
         if (saved.status == FileResult::Status::Refused)
@@ -622,6 +717,11 @@ int BoardRun::Run() {
         if (!saved.IsOk()) return Fail(kExitFile, saved.message);
     }
     return Report(exitCode);
+}
+
+int BoardRun::Run() {
+    if (const int prepared = Prepare(); prepared != kExitOk) return prepared;
+    return Finish(ProgramChip());
 }
 
 }  // namespace
@@ -644,6 +744,10 @@ const char* BoardCommandName(BoardCommand command) {
 
 int RunBoardCommand(const Console& console, const BoardRequest& request, const BoardSession& session) {
     return BoardRun(console, request, session).Run();
+}
+
+std::unique_ptr<PortRun> MakePortRun(const Console& console, const BoardRequest& request, const BoardSession& session) {
+    return std::make_unique<BoardRun>(console, request, session);
 }
 
 }  // namespace korvane::tools

@@ -2,6 +2,7 @@
 
 #include "tools/BoardCommands.h"
 #include "tools/ConfigCommand.h"
+#include "tools/ProductionRun.h"
 #include "tools/ToolCommands.h"
 
 #include <CLI/CLI.hpp>
@@ -96,12 +97,17 @@ int main(int argc, char** argv) {
 
     // The board subcommands share one request; each fills the parts it takes.
     BoardRequest board;
+    std::vector<std::string> ports;
+    bool repeat = false, repeatCheck = false;
     std::string runMode;
     std::vector<std::pair<CLI::App*, BoardCommand>> boardCommands;
     const auto addBoard = [&](const char* name, BoardCommand command, const char* description) {
         CLI::App* sub = app.add_subcommand(name, description);
-        sub->add_option("--port", board.port, "Port name such as COM1 (through the settings' \"Ports\") or a device path")
-            ->required();
+        sub->add_option("--port", ports,
+                        "Port name such as COM1 (through the settings' \"Ports\") or a device path; write, verify, "
+                        "erase and blank-check take several and run on all at once")
+            ->required()
+            ->allow_extra_args(false);
         sub->add_flag("--json", board.json, "Print the result as JSON on stdout");
         boardCommands.emplace_back(sub, command);
         return sub;
@@ -127,6 +133,16 @@ int main(int argc, char** argv) {
     CLI::App* write = addBoard("write", BoardCommand::Write, "Write IN to the device.");
     addTransfer(write, "IN", "File to write to the device (*.hex is Intel HEX, anything else binary)");
     write->add_flag("--verify", board.verifyAfterWrite, "Verify the device after writing");
+    write->add_option("--serial", board.serial,
+                      "Give each chip its own serial number at MEMORY:ADDRESS:SIZE[:le|be][:STEP] "
+                      "(address in the memory's units, 1 to 4 bytes, little-endian by default, step 1)");
+    write->add_option("--serial-file", board.serialFile,
+                      "File keeping the next serial number (a line next=NUMBER); saved after every good chip");
+    CLI::Option* repeatOption =
+        write->add_flag("--repeat", repeat, "Go on with the next chip after each one (Enter starts it) until Ctrl+C");
+    write->add_flag("--repeat-check", repeatCheck,
+                    "With --repeat: instead of Enter, poll the board until it stops answering and answers again")
+        ->needs(repeatOption);
     CLI::App* verify = addBoard("verify", BoardCommand::Verify, "Compare the device with IN.");
     addTransfer(verify, "IN", "File to compare with (*.hex is Intel HEX, anything else binary)");
     CLI::App* erase = addBoard("erase", BoardCommand::Erase, "Erase the device (memories it can erase).");
@@ -159,9 +175,18 @@ int main(int argc, char** argv) {
     for (const auto& [sub, command] : boardCommands)
         if (*sub) board.command = command;
     board.runModeOn = runMode == "on";
+    const bool gang = board.command == BoardCommand::Write || board.command == BoardCommand::Verify ||
+                      board.command == BoardCommand::Erase || board.command == BoardCommand::BlankCheck;
+    if (ports.size() > 1 && !gang) {
+        std::cerr << "korvanectl: only write, verify, erase and blank-check take several --port\n";
+        return kExitUsage;
+    }
+    board.port = ports.front();
     CatchInterrupts();
     BoardSession session;
     session.interrupts = &interrupts;
     session.showProgress = ::isatty(STDERR_FILENO) == 1;
-    return RunBoardCommand(console, board, session);
+    if (!gang) return RunBoardCommand(console, board, session);
+    const Repeat repeatMode = !repeat ? Repeat::Once : repeatCheck ? Repeat::BoardCheck : Repeat::OnEnter;
+    return RunOnPorts(console, board, ports, repeatMode, session);
 }

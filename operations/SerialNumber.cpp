@@ -1,0 +1,174 @@
+#include "operations/SerialNumber.h"
+
+#include "catalogue/DeviceTable.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace korvane {
+namespace {
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    for (;;) {
+        const std::size_t at = text.find(separator);
+        parts.push_back(text.substr(0, at));
+        if (at == std::string_view::npos) return parts;
+        text.remove_prefix(at + 1);
+    }
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+// "0x3FF" or "1023", 32 bits at most.
+std::optional<std::uint32_t> ParseNumber(std::string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+const char* MemoryName(MemoryType type) {
+    switch (type) {
+    case MemoryType::Code: return "code";
+    case MemoryType::Data: return "data";
+    case MemoryType::Special: return "special";
+    }
+    return "";
+}
+
+std::uint32_t DeviceMemorySize(std::string_view device, MemoryType type) {
+    switch (type) {
+    case MemoryType::Code: return GetChipCodeSize(device);
+    case MemoryType::Data: return GetChipDataSize(device);
+    case MemoryType::Special: return GetChipSpecialSize(device);
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::uint32_t SerialPlace::MaxValue() const {
+    return size >= 4 ? 0xFFFFFFFFu : (std::uint32_t{1} << (8 * size)) - 1;
+}
+
+std::vector<std::uint8_t> SerialPlace::Bytes(std::uint32_t value) const {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::uint32_t i = 0; i < size; ++i) {
+        const auto byte = static_cast<std::uint8_t>(value >> (8 * i));
+        bytes[order == Order::Little ? i : size - 1 - i] = byte;
+    }
+    return bytes;
+}
+
+std::optional<SerialPlace> ParseSerialPlace(std::string_view text, std::string& error) {
+    const std::vector<std::string_view> parts = Split(text, ':');
+    error = "expected MEMORY:ADDRESS:SIZE[:le|be][:STEP], e.g. data:0x10:2:be";
+    if (parts.size() < 3 || parts.size() > 5) return std::nullopt;
+
+    SerialPlace place;
+    const std::string memory = Lower(parts[0]);
+    if (memory == "code") place.memory = MemoryType::Code;
+    else if (memory == "data") place.memory = MemoryType::Data;
+    else if (memory == "special") place.memory = MemoryType::Special;
+    else {
+        error = "unknown memory \"" + std::string(parts[0]) + "\" (code, data or special)";
+        return std::nullopt;
+    }
+    const auto address = ParseNumber(parts[1]);
+    if (!address || *address > 0x7FFFFFFF) {
+        error = "bad address \"" + std::string(parts[1]) + "\"";
+        return std::nullopt;
+    }
+    place.address = *address;
+    const auto size = ParseNumber(parts[2]);
+    if (!size || *size < 1 || *size > 4) {
+        error = "the size is 1 to 4 bytes, not \"" + std::string(parts[2]) + "\"";
+        return std::nullopt;
+    }
+    place.size = *size;
+
+    std::size_t next = 3;
+    if (next < parts.size()) {
+        const std::string order = Lower(parts[next]);
+        if (order == "le" || order == "be") {
+            place.order = order == "le" ? SerialPlace::Order::Little : SerialPlace::Order::Big;
+            ++next;
+        }
+    }
+    if (next < parts.size()) {
+        const auto step = ParseNumber(parts[next]);
+        if (!step || *step == 0) {
+            error = "the step is a number from 1, not \"" + std::string(parts[next]) + "\"";
+            return std::nullopt;
+        }
+        place.step = *step;
+        ++next;
+    }
+    if (next != parts.size()) return std::nullopt;
+    error.clear();
+    return place;
+}
+
+std::string FormatSerialPlace(const SerialPlace& place) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%s:0x%X:%u:%s:%u", MemoryName(place.memory), place.address, place.size,
+                  place.order == SerialPlace::Order::Little ? "le" : "be", place.step);
+    return text;
+}
+
+std::string CheckSerialPlace(const SerialPlace& place, std::string_view device) {
+    const std::uint64_t size = DeviceMemorySize(device, place.memory);
+    const std::uint64_t end = std::uint64_t{place.ByteOffset()} + place.size;
+    if (size == 0) return std::string(device) + " has no " + MemoryName(place.memory) + " memory";
+    if (end > size) {
+        char text[160];
+        std::snprintf(text, sizeof text, "the serial number at %s address 0x%X (%u bytes) runs past the end of %s",
+                      MemoryName(place.memory), place.address, place.size, std::string(device).c_str());
+        return text;
+    }
+    return {};
+}
+
+std::string CheckSerialWritten(const SerialPlace& place, const std::vector<WrittenRange>& written) {
+    const std::uint32_t first = place.ByteOffset();
+    for (std::uint32_t byte = first; byte < first + place.size; ++byte) {
+        bool covered = false;
+        for (const WrittenRange& range : written)
+            covered = covered || (range.memory == place.memory && byte >= range.start && byte < range.end);
+        if (!covered)
+            return std::string("the serial number's place (") + FormatSerialPlace(place) +
+                   ") is not among the memories and ranges written";
+    }
+    return {};
+}
+
+bool ApplySerialNumber(CHexDoc& image, const SerialPlace& place, std::uint32_t value) {
+    ImageMemory& memory = image.Memory(place.memory);
+    const std::uint32_t first = place.ByteOffset();
+    if (std::uint64_t{first} + place.size > memory.Size()) return false;
+    const std::vector<std::uint8_t> bytes = place.Bytes(value);
+    for (std::uint32_t i = 0; i < place.size; ++i) {
+        memory.bytes[first + i] = bytes[i];
+        memory.marks[first + i] = CellMark::MarkDefined;
+    }
+    return true;
+}
+
+std::string FormatSerialNumber(const SerialPlace& place, std::uint32_t value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%u (0x%0*X)", value, static_cast<int>(2 * place.size), value);
+    return text;
+}
+
+}  // namespace korvane

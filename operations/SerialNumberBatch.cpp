@@ -1,0 +1,244 @@
+#include "operations/SerialNumberBatch.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/file.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    return text;
+}
+
+std::optional<std::uint32_t> ParseValue(std::string_view text) {
+    text = Trim(text);
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::string OsError(const std::filesystem::path& path, const char* what) {
+    return path.string() + ": " + what + ": " + std::strerror(errno);
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool LoadSerialNumberFile(const std::filesystem::path& file, SerialNumberSetting& setting, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = OsError(file, "cannot read the serial numbers");
+        return false;
+    }
+    SerialNumberSetting loaded;
+    bool hasNext = false;
+    int lineNumber = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lineNumber;
+        const std::string_view text = Trim(line);
+        if (text.empty() || text.front() == '#') continue;
+        const std::size_t equals = text.find('=');
+        const std::string key(Trim(text.substr(0, equals)));
+        const std::string_view value = equals == std::string_view::npos ? std::string_view() : Trim(text.substr(equals + 1));
+        const auto fail = [&](const std::string& why) {
+            error = file.string() + ":" + std::to_string(lineNumber) + ": " + why;
+            return false;
+        };
+        if (equals == std::string_view::npos) return fail("expected key=value");
+        if (key == "enabled") {
+            const auto flag = ParseValue(value);
+            if (!flag || *flag > 1) return fail("enabled is 0 or 1");
+            loaded.enabled = *flag == 1;
+        } else if (key == "place") {
+            std::string why;
+            loaded.place = ParseSerialPlace(value, why);
+            if (!loaded.place) return fail(why);
+        } else if (key == "next") {
+            const auto next = ParseValue(value);
+            if (!next) return fail("next is a number");
+            loaded.next = *next;
+            hasNext = true;
+        } else if (key == "free") {
+            std::string_view list = value;
+            while (!list.empty()) {
+                const std::size_t comma = list.find(',');
+                const auto number = ParseValue(list.substr(0, comma));
+                if (!number) return fail("free is a comma-separated list of numbers");
+                loaded.free.insert(*number);
+                list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+            }
+        } else {
+            return fail("unknown key \"" + key + "\"");
+        }
+    }
+    if (!hasNext) {
+        error = file.string() + ": no next=NUMBER line";
+        return false;
+    }
+    if (!loaded.free.empty() && *loaded.free.rbegin() >= loaded.next) {
+        error = file.string() + ": a free number is not below next";
+        return false;
+    }
+    setting = std::move(loaded);
+    return true;
+}
+
+std::string FormatSerialNumberFile(const SerialNumberSetting& setting) {
+    std::ostringstream text;
+    text << "# Korvane serial numbers: next is the next number never given; free holds numbers of\n"
+            "# chips that failed, given again first.\n";
+    text << "enabled=" << (setting.enabled ? 1 : 0) << '\n';
+    if (setting.place) text << "place=" << FormatSerialPlace(*setting.place) << '\n';
+    text << "next=" << setting.next << '\n';
+    if (!setting.free.empty()) {
+        text << "free=";
+        const char* separator = "";
+        for (std::uint32_t value : setting.free) {
+            text << separator << value;
+            separator = ",";
+        }
+        text << '\n';
+    }
+    return text.str();
+}
+
+bool SaveSerialNumberFile(const std::filesystem::path& file, const SerialNumberSetting& setting, std::string& error) {
+    const std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        error = OsError(folder, "cannot save the serial numbers");
+        return false;
+    }
+    const bool written = WriteAll(fd, FormatSerialNumberFile(setting)) && ::fsync(fd) == 0;
+    const int writeErrno = errno;
+    ::close(fd);
+    if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        if (written) errno = writeErrno;
+        error = OsError(file, "cannot save the serial numbers");
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+CSerialNumberLock::~CSerialNumberLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool CSerialNumberLock::Acquire(const std::filesystem::path& file, std::string& error) {
+    const std::filesystem::path lock = file.string() + ".lock";
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = OsError(lock, "cannot lock the serial numbers");
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = file.string() + ": the serial numbers are in use by another program";
+        ::close(fd);
+        return false;
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+    return true;
+}
+
+CSerialNumberBatch::CSerialNumberBatch(std::filesystem::path file, SerialNumberSetting setting)
+    : file_(std::move(file)),
+      place_(setting.place.value_or(SerialPlace{})),
+      enabled_(setting.enabled),
+      issued_(setting.next),
+      savedNext_(setting.next),
+      free_(std::move(setting.free)) {}
+
+std::optional<std::uint32_t> CSerialNumberBatch::Take(std::string& error) {
+    const std::lock_guard lock(mutex_);
+    if (!broken_.empty()) {
+        error = broken_;
+        return std::nullopt;
+    }
+    std::uint32_t value = 0;
+    if (!free_.empty()) {
+        value = *free_.begin();
+        free_.erase(free_.begin());
+    } else {
+        if (issued_ > place_.MaxValue()) {
+            error = "no serial number left: the next one, " + std::to_string(issued_) + ", does not fit in " +
+                    std::to_string(place_.size) + " bytes";
+            return std::nullopt;
+        }
+        value = static_cast<std::uint32_t>(issued_);
+        issued_ += place_.step;
+    }
+    inFlight_.insert(value);
+    return value;
+}
+
+SerialNumberSetting CSerialNumberBatch::PersistentLocked() const {
+    SerialNumberSetting setting;
+    setting.enabled = enabled_;
+    setting.place = place_;
+    // A next past 32 bits is kept at the top; Take refuses it by the place's size anyway.
+    setting.next = static_cast<std::uint32_t>(std::min<std::uint64_t>(savedNext_, 0xFFFFFFFFu));
+    // Numbers below the saved next that no good chip holds: those handed back and those still
+    // on a board, which a crash would leave unused.
+    for (const auto* set : {&free_, &inFlight_})
+        for (std::uint32_t value : *set)
+            if (value < savedNext_) setting.free.insert(value);
+    return setting;
+}
+
+bool CSerialNumberBatch::Used(std::uint32_t value, std::string& error) {
+    const std::lock_guard lock(mutex_);
+    inFlight_.erase(value);
+    savedNext_ = std::max(savedNext_, std::uint64_t{value} + place_.step);
+    if (SaveSerialNumberFile(file_, PersistentLocked(), error)) return true;
+    broken_ = "serial numbers stopped: " + error;
+    return false;
+}
+
+void CSerialNumberBatch::GiveBack(std::uint32_t value) {
+    const std::lock_guard lock(mutex_);
+    if (inFlight_.erase(value) != 0) free_.insert(value);
+}
+
+void CSerialNumberBatch::Stop(std::string why) {
+    const std::lock_guard lock(mutex_);
+    broken_ = std::move(why);
+}
+
+SerialNumberSetting CSerialNumberBatch::Saved() const {
+    const std::lock_guard lock(mutex_);
+    return PersistentLocked();
+}
+
+}  // namespace korvane

@@ -1,0 +1,70 @@
+#include "operations/ProductionWrites.h"
+
+#include "link/CommandQueue.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+class ProductionWritesTest : public ::testing::Test {
+protected:
+    ProductionWritesTest() {
+        image_.NewImage("PIC16F84");
+        SerialNumberSetting setting;
+        setting.place = SerialPlace{MemoryType::Data, 0x10, 2, SerialPlace::Order::Big, 1};
+        setting.next = 0x1234;
+        writes_.SetSerialNumbers(std::make_unique<CSerialNumberBatch>(folder_ / "serial", setting));
+    }
+    // A write of the whole Data memory, as the Destination Memory dialog would choose it.
+    bool Write(std::vector<CImageCommands::Transfer> transfers = {{MemoryType::Data, {0, 64}}}) {
+        if (!writes_.BeforeWrite(image_, transfers)) return false;
+        writes_.WriteQueued();
+        return true;
+    }
+    std::uint32_t DataWord() const { return std::uint32_t{image_.Data().bytes[0x10]} << 8 | image_.Data().bytes[0x11]; }
+    std::string LastLog() const { return log_.Lines().empty() ? "" : log_.Lines().back().text; }
+
+    testing::TempFolder folder_;
+    CMessageLog log_;
+    CHexDoc image_;
+    CProductionWrites writes_{log_};
+};
+
+TEST_F(ProductionWritesTest, AGoodWriteUsesTheNumberAndTheNextWriteGetsTheNextOne) {
+    ASSERT_TRUE(Write());
+    EXPECT_EQ(DataWord(), 0x1234u);
+    EXPECT_EQ(LastLog(), "Serial number 4660 (0x1234)");
+    writes_.OnRunEnded(kWorkerSucceeded);
+    EXPECT_EQ(writes_.Counters().Good(), 1u);
+    EXPECT_EQ(writes_.SerialNumbers()->Saved().next, 0x1235u);
+    ASSERT_TRUE(Write());
+    EXPECT_EQ(DataWord(), 0x1235u);
+}
+
+TEST_F(ProductionWritesTest, AFailedWriteKeepsItsNumberForTheNextChip) {
+    ASSERT_TRUE(Write());
+    writes_.OnRunEnded(kWorkerFailed);
+    EXPECT_EQ(writes_.Counters().Failed(), 1u);
+    EXPECT_EQ(writes_.Counters().Good(), 0u);
+    ASSERT_TRUE(Write());
+    EXPECT_EQ(DataWord(), 0x1234u);
+    // A run without a write (a connection check) counts nothing.
+    writes_.OnRunEnded(kWorkerSucceeded);
+    writes_.OnRunEnded(kWorkerSucceeded);
+    EXPECT_EQ(writes_.Counters().Good(), 1u);
+}
+
+TEST_F(ProductionWritesTest, AWriteThatWouldMissTheNumberIsRefused) {
+    const std::vector<std::uint8_t> before = image_.Data().bytes;
+    EXPECT_FALSE(Write({{MemoryType::Data, {0, 0x11}}}));  // the number's second byte is left out
+    EXPECT_EQ(image_.Data().bytes, before);
+    EXPECT_NE(LastLog().find("Not written:"), std::string::npos) << LastLog();
+    // Nothing was taken: the next good write still gets the first number.
+    ASSERT_TRUE(Write());
+    EXPECT_EQ(DataWord(), 0x1234u);
+}
+
+}  // namespace
+}  // namespace korvane
