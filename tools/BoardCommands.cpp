@@ -400,8 +400,7 @@ int BoardRun::Report(int exitCode) {
         result["counters"] = Json{{"good", counters_.Good()}, {"failed", counters_.Failed()}};
         if (session_.serials) result["serials"] = serialsUsed_;
     }
-    console_.out << JsonText(result) << '
-' << std::flush;
+    console_.out << JsonText(result) << '\n' << std::flush;
     return exitCode;
 }
 
