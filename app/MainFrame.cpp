@@ -11,6 +11,7 @@
 #include "editor/FileView.h"
 #include "editor/HexMemDlg.h"
 #include "link/SerialDevices.h"
+#include "operations/NotificationTexts.h"
 #include "operations/windows/AboutDlg.h"
 #include "operations/windows/Artwork.h"
 #include "operations/windows/Diagram.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStackedWidget>
@@ -103,6 +105,9 @@ CMainFrame::CMainFrame(COptions& options, const CSettingsStore& store, CancelFla
     CreateActions();
     CreateMenus();
     statusBar()->showMessage(tr("Ready"));
+    mismatchCounts_ = new QLabel(statusBar());
+    mismatchCounts_->setAccessibleName(tr("Mismatches"));
+    statusBar()->addPermanentWidget(mismatchCounts_);
     CreateToolBars();
     CreateBars();
 
@@ -140,10 +145,19 @@ void CMainFrame::CreateActions() {
     AddAction(ID_FILE_SAVE_AS, tr("Save &As..."));
     AddAction(ID_APP_EXIT, tr("E&xit"), QKeySequence::Quit);
 
+    AddAction(kEditUndo, tr("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    AddAction(kEditRedo, tr("&Redo"))->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     AddAction(kEditCopy, tr("&Copy"), QKeySequence::Copy);
+    AddAction(kEditPaste, tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    AddAction(kEditFind, tr("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F));
+    AddAction(kEditFindNext, tr("Find next"), QKeySequence(Qt::CTRL | Qt::Key_G));
+    AddAction(kEditFindPrevious, tr("Find previous"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
     AddAction(kEditFill, tr("Fill"));
     AddAction(kEditCopyLocations, tr("Copy locations"));
     AddAction(kEditGoToAddress, tr("Go to address"));
+    AddAction(kEditNextMismatch, tr("Next mismatch"), QKeySequence(Qt::Key_F3));
+    AddAction(kEditPreviousMismatch, tr("Previous mismatch"), QKeySequence(Qt::SHIFT | Qt::Key_F3));
     AddAction(ID_DEVICE_CONFIGURATION, tr("Device configuration"));
     AddAction(ID_CALCULATE_CHECKSUM, tr("Calculate Checksum"));
 
@@ -179,8 +193,10 @@ void CMainFrame::CreateMenus() {
     add(file, {ID_APP_EXIT});
     RebuildRecentMenu();
 
-    add(menuBar()->addMenu(tr("&Edit")), {kEditCopy, kSeparator, kEditFill, kEditCopyLocations, kEditGoToAddress,
-                                          kSeparator, ID_DEVICE_CONFIGURATION, ID_CALCULATE_CHECKSUM});
+    add(menuBar()->addMenu(tr("&Edit")),
+        {kEditUndo, kEditRedo, kSeparator, kEditCopy, kEditPaste, kSeparator, kEditFill, kEditCopyLocations,
+         kEditGoToAddress, kSeparator, kEditFind, kEditFindNext, kEditFindPrevious, kSeparator, kEditNextMismatch,
+         kEditPreviousMismatch, kSeparator, ID_DEVICE_CONFIGURATION, ID_CALCULATE_CHECKSUM});
     menuBar()->addMenu(tr("&View"));  // filled once the bars exist
     add(menuBar()->addMenu(tr("&Operations")),
         {ID_READ_DEVICE, ID_WRITE_DEVICE, ID_VERIFY_DEVICE, ID_BLANK_CHECK, ID_ERASE, kSeparator, ID_RUN_DEFAULT_MACRO});
@@ -213,6 +229,8 @@ void CMainFrame::CreateBars() {
 
     messageBar_ = new CMessageBar(log_, this);
     addDockWidget(Qt::BottomDockWidgetArea, messageBar_);
+    connect(messageBar_->List(), &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { OnLogLineActivated(messageBar_->List()->row(item)); });
 
     progress_ = new CProgressDlg(this);
     connect(progress_, &CProgressDlg::stopRequested, this, [this] { operations_->Results().Stop(); });
@@ -289,6 +307,14 @@ void CMainFrame::RunCommand(int commandId) {
     case kEditCopy:
     case kEditGoToAddress:
     case kEditCopyLocations:
+    case kEditNextMismatch:
+    case kEditPreviousMismatch:
+    case kEditUndo:
+    case kEditRedo:
+    case kEditPaste:
+    case kEditFind:
+    case kEditFindNext:
+    case kEditFindPrevious:
         if (child_) child_->View()->RunEditCommand(commandId);
         break;
     case ID_DEVICE_CONFIGURATION: DeviceConfiguration(); break;
@@ -325,7 +351,15 @@ bool CMainFrame::IsEnabled(int commandId, bool running) const {
     case kEditFill:
     case kEditCopy:
     case kEditGoToAddress:
-    case kEditCopyLocations: return child_ && !running && child_->View()->IsEditCommandEnabled(commandId);
+    case kEditCopyLocations:
+    case kEditNextMismatch:
+    case kEditPreviousMismatch:
+    case kEditUndo:
+    case kEditRedo:
+    case kEditPaste:
+    case kEditFind:
+    case kEditFindNext:
+    case kEditFindPrevious: return child_ && !running && child_->View()->IsEditCommandEnabled(commandId);
     case ID_DEVICE_CONFIGURATION: return IsDeviceConfigurationEnabled(DeviceBarDevice(), hasDocument, running);
     default: return operations_->IsCommandEnabled(static_cast<CommandId>(commandId));
     }
@@ -336,9 +370,26 @@ void CMainFrame::UpdateCommandStates() {
     if (child_) child_->View()->SetReadOnly(running);
     for (const auto& [id, action] : actions_) action->setEnabled(IsEnabled(id, running));
     deviceBar_->SetDeviceChoiceEnabled(!running);
+    UpdateMismatchCounts();
 }
 
-void CMainFrame::OnRunEnded() { UpdateCommandStates(); }
+void CMainFrame::UpdateMismatchCounts() {
+    const std::string summary = child_ ? MismatchSummary(child_->View()->MarkedMemories()) : std::string();
+    mismatchCounts_->setText(QString::fromStdString(summary));
+    mismatchCounts_->setVisible(!summary.empty());
+}
+
+// A double-click on a verify's failure line leads to the first red cell.
+void CMainFrame::OnLogLineActivated(int row) {
+    const auto& lines = log_.Lines();
+    if (!child_ || row < 0 || static_cast<std::size_t>(row) >= lines.size()) return;
+    if (IsVerifyFailureLine(lines[static_cast<std::size_t>(row)].text)) child_->View()->GoToFirstMismatch();
+}
+
+void CMainFrame::OnRunEnded() {
+    if (child_) child_->View()->AbsorbChanges();  // a run's marks are not the user's edits
+    UpdateCommandStates();
+}
 
 void CMainFrame::OnDeviceChanged(const QString& device) {
     if (CHexDoc* doc = session_.Document()) {
@@ -387,7 +438,11 @@ CHexDoc* CMainFrame::NewDocument() {
 }
 
 void CMainFrame::RefreshViews() {
-    if (child_) child_->View()->RefreshViews();
+    if (child_) {
+        child_->View()->AbsorbChanges();
+        child_->View()->RefreshViews();
+    }
+    UpdateMismatchCounts();
 }
 
 void CMainFrame::ShowProgress(const ProgressModel& progress) { progress_->Show(progress); }
@@ -411,6 +466,7 @@ void CMainFrame::ShowDocument() {
     child_ = new CChildWnd(*doc, options_, central_);
     child_->View()->SetPrompter(*prompter_);
     connect(child_->View(), &CFileView::modifiedChanged, this, &CMainFrame::UpdateTitle);
+    connect(child_->View(), &CFileView::modifiedChanged, this, &CMainFrame::UpdateCommandStates);
     central_->addWidget(child_);
     central_->setCurrentWidget(child_);
     child_->View()->setFocus();
@@ -481,6 +537,7 @@ bool CMainFrame::FileSaveAs() {
 bool CMainFrame::SaveTo(const QString& path) {
     if (!session_.Save(ToStd(path), DeviceBarDevice()).IsOk()) return false;
     RememberRecent(session_.Path().string(), true);
+    if (child_) child_->View()->MarkSaved();
     RefreshViews();
     UpdateTitle();
     return true;
@@ -534,6 +591,7 @@ void CMainFrame::DeviceConfiguration() {
     deviceBarModel_.SelectDevice(options_.chipName);
     deviceBar_->Sync();
     if (EditDeviceConfiguration(*doc, *prompter_, this) == ConfigurationResult::Stored) {
+        if (child_) child_->View()->RecordEdit();
         RefreshViews();
         UpdateTitle();
     }

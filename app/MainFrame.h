@@ -107,6 +107,8 @@ private:
     bool IsEnabled(int commandId, bool running) const;
     void OnRunEnded();
     void OnDeviceChanged(const QString& device);
+    void UpdateMismatchCounts();
+    void OnLogLineActivated(int row);
 
     void FileNew();
     void FileOpen();
@@ -148,6 +150,7 @@ private:
     QStackedWidget* central_ = nullptr;
     QLabel* emptyPage_ = nullptr;
     CChildWnd* child_ = nullptr;
+    QLabel* mismatchCounts_ = nullptr;
 };
 
 }  // namespace korvane

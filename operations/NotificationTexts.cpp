@@ -177,4 +177,8 @@ std::vector<LogLine> LogLinesFor(const Notification& n) {
     }
 }
 
+bool IsVerifyFailureLine(std::string_view text) {
+    return text == "Verify failed" || text.ends_with("did not match during verification.");
+}
+
 }  // namespace korvane

@@ -1,0 +1,207 @@
+// The main window's tools beyond the board commands: walking the mismatches, undo and redo.
+
+#include "app/ChildWnd.h"
+#include "app/MainFrame.h"
+#include "editor/FileView.h"
+#include "editor/HexView.h"
+#include "image/HexDoc.h"
+#include "operations/windows/MessageBar.h"
+#include "tests/support/FakePrompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace korvane {
+
+class UserToolsTest : public QObject {
+    Q_OBJECT
+
+    // A frame over settings of its own, with a new PIC16F84 image open.
+    struct Fixture {
+        Fixture() {
+            qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+            options.chipName = "PIC16F84";
+            options.manufact = "Microchip";
+            frame = std::make_unique<CMainFrame>(options, store, cancel, &prompter);
+            frame->StartUp(false, false);
+            frame->RunCommand(ID_FILE_NEW);
+        }
+        CFileView& View() { return *frame->ChildWindow()->View(); }
+        CHexDoc& Doc() { return *frame->ActiveDocument(); }
+        QTemporaryDir config;
+        COptions options;
+        CSettingsStore store{std::filesystem::path(config.path().toStdString()) / "Tovak" / "Korvane.conf"};
+        CancelFlag cancel{0};
+        FakePrompter prompter;
+        std::unique_ptr<CMainFrame> frame;
+    };
+
+    static QLabel* MismatchLabel(CMainFrame& frame) {
+        for (QLabel* label : frame.statusBar()->findChildren<QLabel*>())
+            if (label->accessibleName() == QStringLiteral("Mismatches")) return label;
+        return nullptr;
+    }
+
+private slots:
+    void mismatchesAreCountedAndWalked();
+    void verifyFailureLineLeadsToTheFirstMismatch();
+    void undoAndRedoFollowTheModifiedMark();
+    void findAndPasteInTheActiveMemory();
+};
+
+void UserToolsTest::mismatchesAreCountedAndWalked() {
+    Fixture f;
+    QCOMPARE(f.frame->Action(kEditNextMismatch)->shortcut(), QKeySequence(Qt::Key_F3));
+    QCOMPARE(f.frame->Action(kEditPreviousMismatch)->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    QLabel* counts = MismatchLabel(*f.frame);
+    QVERIFY(counts);
+    QVERIFY(!counts->isVisible());
+
+    // As a verify leaves them: word 5 of Code, byte 2 of Data.
+    f.Doc().SetCellMismatch(5, MemoryType::Code);
+    f.Doc().SetCellMismatch(2, MemoryType::Data);
+    f.frame->RefreshViews();
+    QVERIFY(counts->isVisible());
+    QCOMPARE(counts->text(), QStringLiteral("Mismatches: Code 1, Data 1, Special 0"));
+
+    const struct {
+        int command;
+        MemoryType memory;
+        std::int64_t caret;
+    } walk[] = {{kEditNextMismatch, MemoryType::Code, 10},
+                {kEditNextMismatch, MemoryType::Data, 2},
+                {kEditNextMismatch, MemoryType::Code, 10},  // wrapped
+                {kEditPreviousMismatch, MemoryType::Data, 2},
+                {kEditPreviousMismatch, MemoryType::Code, 10}};
+    for (const auto& step : walk) {
+        f.frame->Action(step.command)->trigger();
+        QCOMPARE(f.View().ActiveMemory(), step.memory);
+        QCOMPARE(f.View().ActiveView()->Model().CaretCell(), step.caret);
+    }
+
+    // "Remove marks" clears them, and the count goes with them.
+    f.View().ActiveView()->RemoveMarks();
+    f.View().ViewOf(MemoryType::Data)->RemoveMarks();
+    f.frame->UpdateCommandStates();
+    QVERIFY(!counts->isVisible());
+    f.frame->Action(kEditNextMismatch)->trigger();  // none: the caret stays
+    QCOMPARE(f.View().ActiveView()->Model().CaretCell(), 10);
+}
+
+void UserToolsTest::verifyFailureLineLeadsToTheFirstMismatch() {
+    Fixture f;
+    f.Doc().SetCellMismatch(7, MemoryType::Data);
+    f.frame->RefreshViews();
+    f.View().setCurrentWidget(f.View().ViewOf(MemoryType::Special));
+    f.frame->Log().AddMessage("Verifying...", MsgInfo);
+    f.frame->Log().AddMessage("1 cell from file did not match during verification.", MsgError);
+    QListWidget* list = f.frame->MessageBar()->List();
+    QCOMPARE(list->count(), 2);
+
+    auto doubleClick = [list](int row) { emit list->itemDoubleClicked(list->item(row)); };
+    doubleClick(0);  // any other line leads nowhere
+    QCOMPARE(f.View().ActiveMemory(), MemoryType::Special);
+    doubleClick(1);
+    QCOMPARE(f.View().ActiveMemory(), MemoryType::Data);
+    QCOMPARE(f.View().ActiveView()->Model().CaretCell(), 7);
+}
+
+void UserToolsTest::undoAndRedoFollowTheModifiedMark() {
+    Fixture f;
+    QAction* undo = f.frame->Action(kEditUndo);
+    QAction* redo = f.frame->Action(kEditRedo);
+    QCOMPARE(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(redo->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(!f.frame->isWindowModified());  // a new image is the unmodified state
+
+    // Typing two digits in Data (one step), then a Fill of the whole memory (another).
+    f.View().setCurrentWidget(f.View().ViewOf(MemoryType::Data));
+    CHexView* data = f.View().ViewOf(MemoryType::Data);
+    data->setFocus();
+    QTest::keyClicks(data, QStringLiteral("12"));
+    QCOMPARE(f.Doc().Data().bytes[0], 0x12);
+    QVERIFY(undo->isEnabled());
+    QVERIFY(f.frame->isWindowModified());
+    f.View().FillAll(0x00, true);
+    QCOMPARE(f.Doc().Data().bytes[63], 0x00);
+
+    undo->trigger();
+    QCOMPARE(f.Doc().Data().bytes[63], 0xFF);
+    QCOMPARE(f.Doc().Data().bytes[0], 0x12);
+    QVERIFY(f.frame->isWindowModified());
+    undo->trigger();
+    QCOMPARE(f.Doc().Data().bytes[0], 0xFF);
+    QVERIFY(!f.frame->isWindowModified());  // back at the saved image
+    QVERIFY(!undo->isEnabled());
+
+    redo->trigger();
+    QCOMPARE(f.Doc().Data().bytes[0], 0x12);
+    QVERIFY(f.frame->isWindowModified());
+
+    // A new image starts a fresh history (back at the saved image first: no question to close).
+    undo->trigger();
+    QVERIFY(!f.frame->isWindowModified());
+    f.frame->RunCommand(ID_FILE_CLOSE);
+    f.frame->RunCommand(ID_FILE_NEW);
+    QVERIFY(!f.frame->Action(kEditUndo)->isEnabled());
+    QVERIFY(!f.frame->Action(kEditRedo)->isEnabled());
+}
+
+void UserToolsTest::findAndPasteInTheActiveMemory() {
+    Fixture f;
+    CHexView* data = f.View().ViewOf(MemoryType::Data);
+    f.View().setCurrentWidget(data);
+    QCOMPARE(f.frame->Action(kEditFind)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    QCOMPARE(f.frame->Action(kEditPaste)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
+
+    // Paste hex at byte 4: one step, undone at once.
+    data->GoToAddress(4);
+    QGuiApplication::clipboard()->setText(QStringLiteral("12 34 12 34"));
+    f.frame->Action(kEditPaste)->trigger();
+    QCOMPARE(f.Doc().Data().bytes[4], 0x12);
+    QCOMPARE(f.Doc().Data().bytes[7], 0x34);
+    f.frame->Action(kEditUndo)->trigger();
+    QCOMPARE(f.Doc().Data().bytes[4], 0xFF);
+    QCOMPARE(f.Doc().Data().bytes[7], 0xFF);
+    QVERIFY(!f.frame->Action(kEditUndo)->isEnabled());
+    f.frame->Action(kEditRedo)->trigger();
+    QCOMPARE(f.Doc().Data().bytes[6], 0x12);
+
+    // Find "12 34" through the dialog from byte 0, then next and previous.
+    data->GoToAddress(0);
+    QTimer::singleShot(0, [] {
+        auto* dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        auto* field = dialog->findChild<QLineEdit*>();
+        field->setText(QStringLiteral("12 34"));
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    f.frame->Action(kEditFind)->trigger();
+    QCOMPARE(data->Model().CaretCell(), 4);
+    f.frame->Action(kEditFindNext)->trigger();
+    QCOMPARE(data->Model().CaretCell(), 6);
+    f.frame->Action(kEditFindNext)->trigger();  // wraps
+    QCOMPARE(data->Model().CaretCell(), 4);
+    f.frame->Action(kEditFindPrevious)->trigger();
+    QCOMPARE(data->Model().CaretCell(), 6);
+    QVERIFY(f.prompter.messages.empty());
+
+    // Text that is nowhere says so.
+    f.View().Find({'Z', 'Z'});
+    QCOMPARE(f.prompter.messages.size(), std::size_t{1});
+}
+
+}  // namespace korvane
+
+QTEST_MAIN(korvane::UserToolsTest)
+#include "UserToolsTest.moc"
