@@ -10,6 +10,8 @@
 #include "config/windows/DeviceConfiguration.h"
 #include "editor/FileView.h"
 #include "editor/HexMemDlg.h"
+#include "image/DocumentFile.h"
+#include "image/ImageCompare.h"
 #include "link/SerialDevices.h"
 #include "operations/NotificationTexts.h"
 #include "operations/windows/AboutDlg.h"
@@ -158,6 +160,7 @@ void CMainFrame::CreateActions() {
     AddAction(kEditGoToAddress, tr("Go to address"));
     AddAction(kEditNextMismatch, tr("Next mismatch"), QKeySequence(Qt::Key_F3));
     AddAction(kEditPreviousMismatch, tr("Previous mismatch"), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    AddAction(ID_EDIT_COMPARE, tr("Compare with file..."));
     AddAction(ID_DEVICE_CONFIGURATION, tr("Device configuration"));
     AddAction(ID_CALCULATE_CHECKSUM, tr("Calculate Checksum"));
 
@@ -196,7 +199,7 @@ void CMainFrame::CreateMenus() {
     add(menuBar()->addMenu(tr("&Edit")),
         {kEditUndo, kEditRedo, kSeparator, kEditCopy, kEditPaste, kSeparator, kEditFill, kEditCopyLocations,
          kEditGoToAddress, kSeparator, kEditFind, kEditFindNext, kEditFindPrevious, kSeparator, kEditNextMismatch,
-         kEditPreviousMismatch, kSeparator, ID_DEVICE_CONFIGURATION, ID_CALCULATE_CHECKSUM});
+         kEditPreviousMismatch, ID_EDIT_COMPARE, kSeparator, ID_DEVICE_CONFIGURATION, ID_CALCULATE_CHECKSUM});
     menuBar()->addMenu(tr("&View"));  // filled once the bars exist
     add(menuBar()->addMenu(tr("&Operations")),
         {ID_READ_DEVICE, ID_WRITE_DEVICE, ID_VERIFY_DEVICE, ID_BLANK_CHECK, ID_ERASE, kSeparator, ID_RUN_DEFAULT_MACRO});
@@ -318,6 +321,7 @@ void CMainFrame::RunCommand(int commandId) {
         if (child_) child_->View()->RunEditCommand(commandId);
         break;
     case ID_DEVICE_CONFIGURATION: DeviceConfiguration(); break;
+    case ID_EDIT_COMPARE: CompareFile(); break;
     case ID_READ_DEVICE: operations_->OnRead(); break;
     case ID_WRITE_DEVICE: operations_->OnWrite(); break;
     case ID_VERIFY_DEVICE: operations_->OnVerify(); break;
@@ -360,6 +364,7 @@ bool CMainFrame::IsEnabled(int commandId, bool running) const {
     case kEditFind:
     case kEditFindNext:
     case kEditFindPrevious: return child_ && !running && child_->View()->IsEditCommandEnabled(commandId);
+    case ID_EDIT_COMPARE: return hasDocument && !running;
     case ID_DEVICE_CONFIGURATION: return IsDeviceConfigurationEnabled(DeviceBarDevice(), hasDocument, running);
     default: return operations_->IsCommandEnabled(static_cast<CommandId>(commandId));
     }
@@ -496,7 +501,27 @@ void CMainFrame::FileNew() {
 
 void CMainFrame::FileOpen() {
     if (!SaveModifiedDocuments()) return;
-    QFileDialog dialog(this, tr("Open"), FileDialogFolder());
+    const QString path = AskFileToRead(tr("Open"));
+    if (!path.isEmpty()) OpenFile(path);
+}
+
+void CMainFrame::CompareFile() {
+    const QString path = AskFileToRead(tr("Compare with file"));
+    if (!path.isEmpty()) CompareWithFile(path);
+}
+
+bool CMainFrame::CompareWithFile(const QString& path) {
+    CHexDoc* doc = session_.Document();
+    if (!doc || queue_->IsRunning()) return false;
+    CHexDoc file;
+    if (!LoadDocument(file, ToStd(path), doc->GetDeviceName(), *prompter_).IsOk()) return false;
+    log_.Add(VerifyCountLine(CompareWithFileImage(*doc, file)));
+    RefreshViews();  // the marks are a result, not an edit
+    return true;
+}
+
+QString CMainFrame::AskFileToRead(const QString& title) {
+    QFileDialog dialog(this, title, FileDialogFolder());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     const QStringList filters{tr("Hex Files (*.hex)"), tr("All Files (*)")};
@@ -506,7 +531,7 @@ void CMainFrame::FileOpen() {
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     // The filter the user leaves selected is kept whether the dialog ends with OK or Cancel.
     options_.filterIndex = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter()) + 1);
-    if (chosen) OpenFile(dialog.selectedFiles().constFirst());
+    return chosen ? dialog.selectedFiles().constFirst() : QString();
 }
 
 bool CMainFrame::OpenFile(const QString& path) {

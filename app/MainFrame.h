@@ -40,6 +40,7 @@ enum FrameCommandId : int {
     ID_APP_EXIT = 57665,
     ID_HELP = 57670,
     ID_DEVICE_CONFIGURATION = 32791,
+    ID_EDIT_COMPARE = 32870,
 };
 
 // The main window: menus, toolbars, the device bar, the message bar, the progress and run-mode
@@ -58,6 +59,9 @@ public:
     void StartUp(bool upgradeAllowed, bool checksumAllowed);
     // Opens an image file as File Open does after its dialog; false when it was not opened.
     bool OpenFile(const QString& path);
+    // Compare with file: loads the file for the image's device and marks the image's cells as
+    // a verify would, logging the count; the image's values stay. False when it did not load.
+    bool CompareWithFile(const QString& path);
 
     QAction* Action(int commandId) const;
     CMainFrameOperations& Operations() { return *operations_; }
@@ -112,6 +116,8 @@ private:
 
     void FileNew();
     void FileOpen();
+    void CompareFile();
+    QString AskFileToRead(const QString& title);
     bool FileSave();
     bool FileSaveAs();
     bool SaveTo(const QString& path);

@@ -63,4 +63,7 @@ std::vector<LogLine> LogLinesFor(const Notification& notification);
 // A line a verify writes when cells differ: "Verify failed" or the count of cells that did not match.
 bool IsVerifyFailureLine(std::string_view text);
 
+// The line a verify ends with: how many cells did not match, or that all did.
+LogLine VerifyCountLine(std::uint32_t mismatches);
+
 }  // namespace korvane

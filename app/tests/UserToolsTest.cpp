@@ -4,6 +4,7 @@
 #include "app/MainFrame.h"
 #include "editor/FileView.h"
 #include "editor/HexView.h"
+#include "image/DocumentFile.h"
 #include "image/HexDoc.h"
 #include "operations/windows/MessageBar.h"
 #include "tests/support/FakePrompter.h"
@@ -55,6 +56,7 @@ private slots:
     void verifyFailureLineLeadsToTheFirstMismatch();
     void undoAndRedoFollowTheModifiedMark();
     void findAndPasteInTheActiveMemory();
+    void compareWithFileMarksWithoutChangingTheImage();
 };
 
 void UserToolsTest::mismatchesAreCountedAndWalked() {
@@ -199,6 +201,34 @@ void UserToolsTest::findAndPasteInTheActiveMemory() {
     // Text that is nowhere says so.
     f.View().Find({'Z', 'Z'});
     QCOMPARE(f.prompter.messages.size(), std::size_t{1});
+}
+
+void UserToolsTest::compareWithFileMarksWithoutChangingTheImage() {
+    Fixture f;
+    QCOMPARE(f.frame->Action(ID_EDIT_COMPARE)->text(), QStringLiteral("Compare with file..."));
+    QVERIFY(f.frame->Action(ID_EDIT_COMPARE)->isEnabled());
+    // The file: the blank image with word 3 of Code changed.
+    CHexDoc other;
+    other.NewImage("PIC16F84");
+    other.Code().bytes[7] = 0x00;
+    const std::string path = (std::filesystem::path(f.config.path().toStdString()) / "build.hex").string();
+    FakePrompter quiet;
+    QVERIFY(SaveDocument(other, path, "PIC16F84", quiet).IsOk());
+    const auto before = f.Doc().Code().bytes;
+
+    QVERIFY(f.frame->CompareWithFile(QString::fromStdString(path)));
+    QCOMPARE(f.frame->Log().Lines().back().text, std::string("1 cell from file did not match during verification."));
+    QCOMPARE(f.Doc().Code().marks[6], CellMark::MarkMismatch);
+    QCOMPARE(f.Doc().Code().marks[7], CellMark::MarkMismatch);
+    QCOMPARE(f.Doc().Code().marks[5], CellMark::MarkDefined);
+    QVERIFY(f.Doc().Code().bytes == before);
+    QVERIFY(!f.frame->isWindowModified());
+    QVERIFY(!f.frame->Action(kEditUndo)->isEnabled());  // a result, not an edit
+    QCOMPARE(MismatchLabel(*f.frame)->text(), QStringLiteral("Mismatches: Code 1, Data 0, Special 0"));
+
+    // A file that does not load is refused the way Open refuses it, and marks nothing.
+    QVERIFY(!f.frame->CompareWithFile(QStringLiteral("/nonexistent/none.hex")));
+    QVERIFY(!f.prompter.messages.empty());
 }
 
 }  // namespace korvane
