@@ -27,7 +27,13 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QMimeData>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -107,6 +113,9 @@ CMainFrame::CMainFrame(COptions& options, const CSettingsStore& store, CancelFla
     CreateActions();
     CreateMenus();
     statusBar()->showMessage(tr("Ready"));
+    setAcceptDrops(true);
+    watcher_ = new QFileSystemWatcher(this);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &CMainFrame::OnFileChangedOnDisk);
     mismatchCounts_ = new QLabel(statusBar());
     mismatchCounts_->setAccessibleName(tr("Mismatches"));
     statusBar()->addPermanentWidget(mismatchCounts_);
@@ -431,6 +440,7 @@ void CMainFrame::CloseAllDocuments() {
         child_ = nullptr;
     }
     session_.Close();
+    WatchDocumentFile();
     UpdateTitle();
     UpdateCommandStates();
 }
@@ -520,6 +530,56 @@ bool CMainFrame::CompareWithFile(const QString& path) {
     return true;
 }
 
+QString CMainFrame::DroppedImageFile(const QMimeData* mime) const {
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().constFirst().isLocalFile()) return {};
+    const QString path = mime->urls().constFirst().toLocalFile();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("hex") || suffix == QLatin1String("bin") ? path : QString();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (IsEnabled(ID_FILE_OPEN, queue_->IsRunning()) && !DroppedImageFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QString path = DroppedImageFile(event->mimeData());
+    if (path.isEmpty() || !IsEnabled(ID_FILE_OPEN, queue_->IsRunning())) return;
+    event->acceptProposedAction();
+    OpenFile(path);
+    UpdateCommandStates();
+}
+
+void CMainFrame::WatchDocumentFile() {
+    if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+    watchedContent_.clear();
+    if (!session_.HasDocument() || session_.Path().empty()) return;
+    const QString path = QString::fromStdString(session_.Path().string());
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) watchedContent_ = file.readAll();
+    watcher_->addPath(path);
+}
+
+void CMainFrame::OnFileChangedOnDisk(const QString& path) {
+    if (!session_.HasDocument() || path != QString::fromStdString(session_.Path().string())) return;
+    // A build often writes a new file in the old one's place: watch the new one.
+    if (!watcher_->files().contains(path) && QFileInfo::exists(path)) watcher_->addPath(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return;  // gone or half written: the next change tells
+    const QByteArray content = file.readAll();
+    if (content == watchedContent_ || queue_->IsRunning()) return;
+    watchedContent_ = content;
+    const bool modified = session_.IsModified();
+    if (modified || !options_.reloadChangedFile) {
+        const QString question = modified ? tr("%1 has changed on disk. Reload it and lose your changes?")
+                                          : tr("%1 has changed on disk. Reload it?");
+        if (!prompter_->AskYesNo(question.arg(path).toStdString(), MessageIcon::Question)) return;
+    }
+    CloseAllDocuments();
+    if (session_.Open(ToStd(path), DeviceBarDevice()).IsOk()) ShowDocument();
+    WatchDocumentFile();
+}
+
 QString CMainFrame::AskFileToRead(const QString& title) {
     QFileDialog dialog(this, title, FileDialogFolder());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -539,6 +599,7 @@ bool CMainFrame::OpenFile(const QString& path) {
     CloseAllDocuments();
     const bool opened = session_.Open(ToStd(path), DeviceBarDevice()).IsOk();
     if (opened) ShowDocument();
+    WatchDocumentFile();
     RememberRecent(opened ? session_.Path().string() : ToStd(path), opened);
     return opened;
 }
@@ -563,6 +624,7 @@ bool CMainFrame::SaveTo(const QString& path) {
     if (!session_.Save(ToStd(path), DeviceBarDevice()).IsOk()) return false;
     RememberRecent(session_.Path().string(), true);
     if (child_) child_->View()->MarkSaved();
+    WatchDocumentFile();
     RefreshViews();
     UpdateTitle();
     return true;

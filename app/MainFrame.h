@@ -9,13 +9,18 @@
 #include "operations/MessageLog.h"
 #include "operations/OperationsUi.h"
 
+#include <QByteArray>
 #include <QMainWindow>
 
 #include <map>
 #include <memory>
 
 class QAction;
+class QFileSystemWatcher;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
+class QMimeData;
 class QMenu;
 class QStackedWidget;
 class QToolBar;
@@ -101,6 +106,9 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A .hex or .bin file dropped on the window opens as File > Open opens it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateActions();
@@ -117,6 +125,10 @@ private:
     void FileNew();
     void FileOpen();
     void CompareFile();
+    QString DroppedImageFile(const QMimeData* mime) const;
+    // The open file is watched; a change on disk that is not our own save reloads it.
+    void WatchDocumentFile();
+    void OnFileChangedOnDisk(const QString& path);
     QString AskFileToRead(const QString& title);
     bool FileSave();
     bool FileSaveAs();
@@ -157,6 +169,8 @@ private:
     QLabel* emptyPage_ = nullptr;
     CChildWnd* child_ = nullptr;
     QLabel* mismatchCounts_ = nullptr;
+    QFileSystemWatcher* watcher_ = nullptr;
+    QByteArray watchedContent_;  // the file as we last opened or saved it
 };
 
 }  // namespace korvane

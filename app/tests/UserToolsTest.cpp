@@ -14,7 +14,12 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QTimer>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QLabel>
+#include <QMimeData>
+#include <QUrl>
 #include <QListWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -57,6 +62,9 @@ private slots:
     void undoAndRedoFollowTheModifiedMark();
     void findAndPasteInTheActiveMemory();
     void compareWithFileMarksWithoutChangingTheImage();
+    void droppedFileOpens();
+    void changedFileIsReloaded_data();
+    void changedFileIsReloaded();
 };
 
 void UserToolsTest::mismatchesAreCountedAndWalked() {
@@ -229,6 +237,90 @@ void UserToolsTest::compareWithFileMarksWithoutChangingTheImage() {
     // A file that does not load is refused the way Open refuses it, and marks nothing.
     QVERIFY(!f.frame->CompareWithFile(QStringLiteral("/nonexistent/none.hex")));
     QVERIFY(!f.prompter.messages.empty());
+}
+
+namespace {
+
+// A PIC16F84 HEX file whose Code word 0 low byte is the value.
+std::string WriteHex(const QTemporaryDir& folder, const char* name, std::uint8_t value) {
+    CHexDoc doc;
+    doc.NewImage("PIC16F84");
+    doc.Code().bytes[1] = value;
+    const std::string path = (std::filesystem::path(folder.path().toStdString()) / name).string();
+    FakePrompter quiet;
+    if (!SaveDocument(doc, path, "PIC16F84", quiet).IsOk()) return {};
+    return path;
+}
+
+// Sends a drag of the file onto the window and drops it; true when the window took the drag.
+bool Drop(QWidget& window, const QString& path) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    const QPointF at(window.width() / 2.0, window.height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    return true;
+}
+
+}  // namespace
+
+void UserToolsTest::droppedFileOpens() {
+    Fixture f;
+    const std::string hex = WriteHex(f.config, "dropped.hex", 0x42);
+    QVERIFY(!hex.empty());
+    QFile text(f.config.path() + QStringLiteral("/notes.txt"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.close();
+
+    QVERIFY(!Drop(*f.frame, text.fileName()));  // only .hex and .bin
+    QVERIFY(Drop(*f.frame, QString::fromStdString(hex)));
+    QCOMPARE(f.frame->Session().Path().string(), hex);
+    QCOMPARE(f.Doc().Code().bytes[1], 0x42);
+}
+
+void UserToolsTest::changedFileIsReloaded_data() {
+    QTest::addColumn<bool>("autoReload");
+    QTest::addColumn<bool>("editFirst");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<int>("expected");  // Code byte 1 after the change on disk
+    QTest::newRow("setting reloads at once") << true << false << true << 0 << 0x55;
+    QTest::newRow("unsaved change asks, yes") << true << true << true << 1 << 0x55;
+    QTest::newRow("no setting asks, no") << false << false << false << 1 << 0x42;
+}
+
+void UserToolsTest::changedFileIsReloaded() {
+    QFETCH(bool, autoReload);
+    QFETCH(bool, editFirst);
+    QFETCH(bool, answer);
+    QFETCH(int, questions);
+    QFETCH(int, expected);
+    Fixture f;
+    f.options.reloadChangedFile = autoReload;
+    FakePrompter prompter(answer);
+    auto frame = std::make_unique<CMainFrame>(f.options, f.store, f.cancel, &prompter);
+    frame->StartUp(false, false);
+    const std::string path = WriteHex(f.config, "build.hex", 0x42);
+    QVERIFY(frame->OpenFile(QString::fromStdString(path)));
+    if (editFirst) frame->ChildWindow()->View()->FillAll(0x00, true);
+
+    // A new build writes the file again.
+    QVERIFY(!WriteHex(f.config, "build.hex", 0x55).empty());
+    if (questions > 0) QTRY_COMPARE(static_cast<int>(prompter.questions.size()), questions);
+    QTRY_COMPARE(static_cast<int>(frame->ActiveDocument()->Code().bytes[1]), expected);
+    QTest::qWait(200);  // no second question for the same change
+    QCOMPARE(static_cast<int>(prompter.questions.size()), questions);
+    QCOMPARE(frame->isWindowModified(), editFirst && !answer);
+
+    // The window's own save is no change from outside.
+    if (answer) {
+        frame->RunCommand(ID_FILE_SAVE);  // asks to overwrite
+        QTest::qWait(200);
+        QCOMPARE(static_cast<int>(prompter.questions.size()), questions + 1);
+    }
 }
 
 }  // namespace korvane
