@@ -13,6 +13,7 @@
 #include "image/DocumentFile.h"
 #include "image/ImageCompare.h"
 #include "link/SerialDevices.h"
+#include "operations/MessageRecord.h"
 #include "operations/NotificationTexts.h"
 #include "operations/windows/AboutDlg.h"
 #include "operations/windows/Artwork.h"
@@ -44,6 +45,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <ctime>
 
 namespace korvane {
 namespace {
@@ -114,6 +116,7 @@ CMainFrame::CMainFrame(COptions& options, const CSettingsStore& store, CancelFla
     CreateMenus();
     statusBar()->showMessage(tr("Ready"));
     setAcceptDrops(true);
+    KeepMessageRecord();
     watcher_ = new QFileSystemWatcher(this);
     connect(watcher_, &QFileSystemWatcher::fileChanged, this, &CMainFrame::OnFileChangedOnDisk);
     mismatchCounts_ = new QLabel(statusBar());
@@ -132,6 +135,7 @@ CMainFrame::CMainFrame(COptions& options, const CSettingsStore& store, CancelFla
 
 CMainFrame::~CMainFrame() {
     queue_->SetRunEndedListener({});
+    log_.SetRecorder({});
 }
 
 // ---- construction ----
@@ -241,6 +245,7 @@ void CMainFrame::CreateBars() {
 
     messageBar_ = new CMessageBar(log_, this);
     addDockWidget(Qt::BottomDockWidgetArea, messageBar_);
+    connect(messageBar_, &CMessageBar::saveMessagesRequested, this, &CMainFrame::AskSaveMessages);
     connect(messageBar_->List(), &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { OnLogLineActivated(messageBar_->List()->row(item)); });
 
@@ -528,6 +533,37 @@ bool CMainFrame::CompareWithFile(const QString& path) {
     log_.Add(VerifyCountLine(CompareWithFileImage(*doc, file)));
     RefreshViews();  // the marks are a result, not an edit
     return true;
+}
+
+void CMainFrame::KeepMessageRecord() {
+    if (options_.messageLogFile.empty()) return;
+    record_ = std::make_unique<MessageRecord>(options_.messageLogFile);
+    log_.SetRecorder([this](const LogLine& line) {
+        if (record_->Append(line, std::time(nullptr)) || recordFailed_) return;
+        // Said once, after the line being added: the log is in the middle of adding it.
+        recordFailed_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                log_.AddMessage("Cannot write the message log file " + record_->Path().string(), MsgError);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CMainFrame::AskSaveMessages() {
+    QFileDialog dialog(this, tr("Save messages"), FileDialogFolder());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({tr("Text Files (*.txt)"), tr("All Files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        SaveMessages(dialog.selectedFiles().constFirst());
+}
+
+bool CMainFrame::SaveMessages(const QString& path) {
+    if (WriteTextFile(ToStd(path), MessagesText(log_.Lines()))) return true;
+    prompter_->ShowMessage(tr("Cannot save the messages to %1.").arg(path).toStdString(), MessageIcon::Error);
+    return false;
 }
 
 QString CMainFrame::DroppedImageFile(const QMimeData* mime) const {

@@ -28,6 +28,7 @@ class QToolBar;
 namespace korvane {
 
 class CChildWnd;
+class MessageRecord;
 class CDlgBar;
 class CMessageBar;
 class CProgressDlg;
@@ -67,6 +68,8 @@ public:
     // Compare with file: loads the file for the image's device and marks the image's cells as
     // a verify would, logging the count; the image's values stay. False when it did not load.
     bool CompareWithFile(const QString& path);
+    // "Save messages...": the current log written to the file; false (with a message) on failure.
+    bool SaveMessages(const QString& path);
 
     QAction* Action(int commandId) const;
     CMainFrameOperations& Operations() { return *operations_; }
@@ -125,6 +128,8 @@ private:
     void FileNew();
     void FileOpen();
     void CompareFile();
+    void AskSaveMessages();
+    void KeepMessageRecord();
     QString DroppedImageFile(const QMimeData* mime) const;
     // The open file is watched; a change on disk that is not our own save reloads it.
     void WatchDocumentFile();
@@ -171,6 +176,8 @@ private:
     QLabel* mismatchCounts_ = nullptr;
     QFileSystemWatcher* watcher_ = nullptr;
     QByteArray watchedContent_;  // the file as we last opened or saved it
+    std::unique_ptr<MessageRecord> record_;  // the log kept in a file, when the settings name one
+    bool recordFailed_ = false;
 };
 
 }  // namespace korvane

@@ -18,6 +18,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 #include <QListWidget>
@@ -65,6 +66,7 @@ private slots:
     void droppedFileOpens();
     void changedFileIsReloaded_data();
     void changedFileIsReloaded();
+    void messagesAreKeptInAFileAndSaved();
 };
 
 void UserToolsTest::mismatchesAreCountedAndWalked() {
@@ -321,6 +323,44 @@ void UserToolsTest::changedFileIsReloaded() {
         QTest::qWait(200);
         QCOMPARE(static_cast<int>(prompter.questions.size()), questions + 1);
     }
+}
+
+void UserToolsTest::messagesAreKeptInAFileAndSaved() {
+    QTemporaryDir folder;
+    const QString record = folder.path() + QStringLiteral("/bench.log");
+    {
+        Fixture f;
+        f.options.messageLogFile = record.toStdString();
+        auto frame = std::make_unique<CMainFrame>(f.options, f.store, f.cancel, &f.prompter);
+        frame->Log().AddMessage("Write completed successfuly", MsgSuccess);
+        frame->Log().AddMessage("Verify failed", MsgFailure);
+
+        // The context menu's command, and the file it writes.
+        QStringList texts;
+        QTimer::singleShot(0, [&texts] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* action : menu->actions()) texts << action->text();
+            menu->close();
+        });
+        emit frame->MessageBar()->List()->customContextMenuRequested({5, 5});
+        QVERIFY(texts.contains(QStringLiteral("Save messages...")));
+
+        const QString saved = folder.path() + QStringLiteral("/saved.txt");
+        QVERIFY(frame->SaveMessages(saved));
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("SUCCESS  Write completed successfuly\nFAILURE  Verify failed\n"));
+        QVERIFY(!frame->SaveMessages(folder.path() + QStringLiteral("/none/saved.txt")));
+        QCOMPARE(f.prompter.messages.size(), std::size_t{1});
+    }
+    QFile file(record);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), 3);  // two lines and the end
+    QVERIFY(lines[0].endsWith("SUCCESS  Write completed successfuly"));
+    QVERIFY(lines[1].endsWith("FAILURE  Verify failed"));
+    QCOMPARE(lines[0].size(), QByteArray("2026-12-13 03:45:02  SUCCESS  Write completed successfuly").size());
 }
 
 }  // namespace korvane
