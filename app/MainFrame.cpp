@@ -11,7 +11,11 @@
 #include "config/windows/DeviceConfiguration.h"
 #include "editor/FileView.h"
 #include "editor/HexMemDlg.h"
+#include "image/DocumentFile.h"
+#include "image/ImageCompare.h"
 #include "link/SerialDevices.h"
+#include "operations/MessageRecord.h"
+#include "operations/NotificationTexts.h"
 #include "operations/windows/AboutDlg.h"
 #include "operations/windows/Artwork.h"
 #include "operations/windows/Diagram.h"
@@ -25,8 +29,15 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QMimeData>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStackedWidget>
@@ -35,6 +46,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <ctime>
 
 namespace korvane {
 namespace {
@@ -108,6 +120,13 @@ CMainFrame::CMainFrame(COptions& options, const CSettingsStore& store, CancelFla
     counters_->setAccessibleName(tr("Counters"));
     counters_->setToolTip(tr("Chips written well and chips that failed since the counters were reset"));
     statusBar()->addPermanentWidget(counters_);
+    setAcceptDrops(true);
+    KeepMessageRecord();
+    watcher_ = new QFileSystemWatcher(this);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &CMainFrame::OnFileChangedOnDisk);
+    mismatchCounts_ = new QLabel(statusBar());
+    mismatchCounts_->setAccessibleName(tr("Mismatches"));
+    statusBar()->addPermanentWidget(mismatchCounts_);
     CreateToolBars();
     CreateBars();
 
@@ -123,6 +142,7 @@ CMainFrame::CMainFrame(COptions& options, const CSettingsStore& store, CancelFla
 
 CMainFrame::~CMainFrame() {
     queue_->SetRunEndedListener({});
+    log_.SetRecorder({});
 }
 
 // ---- construction ----
@@ -147,10 +167,20 @@ void CMainFrame::CreateActions() {
     AddAction(ID_FILE_SAVE_AS, tr("Save &As..."));
     AddAction(ID_APP_EXIT, tr("E&xit"), QKeySequence::Quit);
 
+    AddAction(kEditUndo, tr("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    AddAction(kEditRedo, tr("&Redo"))->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     AddAction(kEditCopy, tr("&Copy"), QKeySequence::Copy);
+    AddAction(kEditPaste, tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    AddAction(kEditFind, tr("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F));
+    AddAction(kEditFindNext, tr("Find next"), QKeySequence(Qt::CTRL | Qt::Key_G));
+    AddAction(kEditFindPrevious, tr("Find previous"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
     AddAction(kEditFill, tr("Fill"));
     AddAction(kEditCopyLocations, tr("Copy locations"));
     AddAction(kEditGoToAddress, tr("Go to address"));
+    AddAction(kEditNextMismatch, tr("Next mismatch"), QKeySequence(Qt::Key_F3));
+    AddAction(kEditPreviousMismatch, tr("Previous mismatch"), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    AddAction(ID_EDIT_COMPARE, tr("Compare with file..."));
     AddAction(ID_DEVICE_CONFIGURATION, tr("Device configuration"));
     AddAction(ID_CALCULATE_CHECKSUM, tr("Calculate Checksum"));
 
@@ -188,8 +218,10 @@ void CMainFrame::CreateMenus() {
     add(file, {ID_APP_EXIT});
     RebuildRecentMenu();
 
-    add(menuBar()->addMenu(tr("&Edit")), {kEditCopy, kSeparator, kEditFill, kEditCopyLocations, kEditGoToAddress,
-                                          kSeparator, ID_DEVICE_CONFIGURATION, ID_CALCULATE_CHECKSUM});
+    add(menuBar()->addMenu(tr("&Edit")),
+        {kEditUndo, kEditRedo, kSeparator, kEditCopy, kEditPaste, kSeparator, kEditFill, kEditCopyLocations,
+         kEditGoToAddress, kSeparator, kEditFind, kEditFindNext, kEditFindPrevious, kSeparator, kEditNextMismatch,
+         kEditPreviousMismatch, ID_EDIT_COMPARE, kSeparator, ID_DEVICE_CONFIGURATION, ID_CALCULATE_CHECKSUM});
     menuBar()->addMenu(tr("&View"));  // filled once the bars exist
     add(menuBar()->addMenu(tr("&Operations")),
         {ID_READ_DEVICE, ID_WRITE_DEVICE, ID_VERIFY_DEVICE, ID_BLANK_CHECK, ID_ERASE, kSeparator, ID_RUN_DEFAULT_MACRO,
@@ -223,6 +255,9 @@ void CMainFrame::CreateBars() {
 
     messageBar_ = new CMessageBar(log_, this);
     addDockWidget(Qt::BottomDockWidgetArea, messageBar_);
+    connect(messageBar_, &CMessageBar::saveMessagesRequested, this, &CMainFrame::AskSaveMessages);
+    connect(messageBar_->List(), &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { OnLogLineActivated(messageBar_->List()->row(item)); });
 
     progress_ = new CProgressDlg(this);
     connect(progress_, &CProgressDlg::stopRequested, this, [this] { operations_->Results().Stop(); });
@@ -300,6 +335,14 @@ void CMainFrame::RunCommand(int commandId) {
     case kEditCopy:
     case kEditGoToAddress:
     case kEditCopyLocations:
+    case kEditNextMismatch:
+    case kEditPreviousMismatch:
+    case kEditUndo:
+    case kEditRedo:
+    case kEditPaste:
+    case kEditFind:
+    case kEditFindNext:
+    case kEditFindPrevious:
         if (child_) child_->View()->RunEditCommand(commandId);
         break;
     case ID_DEVICE_CONFIGURATION: DeviceConfiguration(); break;
@@ -308,6 +351,7 @@ void CMainFrame::RunCommand(int commandId) {
         operations_->Production().Counters().Reset();
         ShowCounters();
         break;
+    case ID_EDIT_COMPARE: CompareFile(); break;
     case ID_READ_DEVICE: operations_->OnRead(); break;
     case ID_WRITE_DEVICE: operations_->OnWrite(); break;
     case ID_VERIFY_DEVICE: operations_->OnVerify(); break;
@@ -343,7 +387,16 @@ bool CMainFrame::IsEnabled(int commandId, bool running) const {
     case kEditFill:
     case kEditCopy:
     case kEditGoToAddress:
-    case kEditCopyLocations: return child_ && !running && child_->View()->IsEditCommandEnabled(commandId);
+    case kEditCopyLocations:
+    case kEditNextMismatch:
+    case kEditPreviousMismatch:
+    case kEditUndo:
+    case kEditRedo:
+    case kEditPaste:
+    case kEditFind:
+    case kEditFindNext:
+    case kEditFindPrevious: return child_ && !running && child_->View()->IsEditCommandEnabled(commandId);
+    case ID_EDIT_COMPARE: return hasDocument && !running;
     case ID_DEVICE_CONFIGURATION: return IsDeviceConfigurationEnabled(DeviceBarDevice(), hasDocument, running);
     default: return operations_->IsCommandEnabled(static_cast<CommandId>(commandId));
     }
@@ -354,9 +407,24 @@ void CMainFrame::UpdateCommandStates() {
     if (child_) child_->View()->SetReadOnly(running);
     for (const auto& [id, action] : actions_) action->setEnabled(IsEnabled(id, running));
     deviceBar_->SetDeviceChoiceEnabled(!running);
+    UpdateMismatchCounts();
+}
+
+void CMainFrame::UpdateMismatchCounts() {
+    const std::string summary = child_ ? MismatchSummary(child_->View()->MarkedMemories()) : std::string();
+    mismatchCounts_->setText(QString::fromStdString(summary));
+    mismatchCounts_->setVisible(!summary.empty());
+}
+
+// A double-click on a verify's failure line leads to the first red cell.
+void CMainFrame::OnLogLineActivated(int row) {
+    const auto& lines = log_.Lines();
+    if (!child_ || row < 0 || static_cast<std::size_t>(row) >= lines.size()) return;
+    if (IsVerifyFailureLine(lines[static_cast<std::size_t>(row)].text)) child_->View()->GoToFirstMismatch();
 }
 
 void CMainFrame::OnRunEnded() {
+    if (child_) child_->View()->AbsorbChanges();  // a run's marks are not the user's edits
     // A write's chip is settled before the commands allow the next one.
     operations_->Production().OnRunEnded(queue_->GetExitCode());
     ShowCounters();
@@ -402,6 +470,7 @@ void CMainFrame::CloseAllDocuments() {
         child_ = nullptr;
     }
     session_.Close();
+    WatchDocumentFile();
     UpdateTitle();
     UpdateCommandStates();
 }
@@ -414,7 +483,11 @@ CHexDoc* CMainFrame::NewDocument() {
 }
 
 void CMainFrame::RefreshViews() {
-    if (child_) child_->View()->RefreshViews();
+    if (child_) {
+        child_->View()->AbsorbChanges();
+        child_->View()->RefreshViews();
+    }
+    UpdateMismatchCounts();
 }
 
 void CMainFrame::ShowProgress(const ProgressModel& progress) { progress_->Show(progress); }
@@ -438,6 +511,7 @@ void CMainFrame::ShowDocument() {
     child_ = new CChildWnd(*doc, options_, central_);
     child_->View()->SetPrompter(*prompter_);
     connect(child_->View(), &CFileView::modifiedChanged, this, &CMainFrame::UpdateTitle);
+    connect(child_->View(), &CFileView::modifiedChanged, this, &CMainFrame::UpdateCommandStates);
     central_->addWidget(child_);
     central_->setCurrentWidget(child_);
     child_->View()->setFocus();
@@ -467,7 +541,108 @@ void CMainFrame::FileNew() {
 
 void CMainFrame::FileOpen() {
     if (!SaveModifiedDocuments()) return;
-    QFileDialog dialog(this, tr("Open"), FileDialogFolder());
+    const QString path = AskFileToRead(tr("Open"));
+    if (!path.isEmpty()) OpenFile(path);
+}
+
+void CMainFrame::CompareFile() {
+    const QString path = AskFileToRead(tr("Compare with file"));
+    if (!path.isEmpty()) CompareWithFile(path);
+}
+
+bool CMainFrame::CompareWithFile(const QString& path) {
+    CHexDoc* doc = session_.Document();
+    if (!doc || queue_->IsRunning()) return false;
+    CHexDoc file;
+    if (!LoadDocument(file, ToStd(path), doc->GetDeviceName(), *prompter_).IsOk()) return false;
+    log_.Add(VerifyCountLine(CompareWithFileImage(*doc, file)));
+    RefreshViews();  // the marks are a result, not an edit
+    return true;
+}
+
+void CMainFrame::KeepMessageRecord() {
+    if (options_.messageLogFile.empty()) return;
+    record_ = std::make_unique<MessageRecord>(options_.messageLogFile);
+    log_.SetRecorder([this](const LogLine& line) {
+        if (record_->Append(line, std::time(nullptr)) || recordFailed_) return;
+        // Said once, after the line being added: the log is in the middle of adding it.
+        recordFailed_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                log_.AddMessage("Cannot write the message log file " + record_->Path().string(), MsgError);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CMainFrame::AskSaveMessages() {
+    QFileDialog dialog(this, tr("Save messages"), FileDialogFolder());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({tr("Text Files (*.txt)"), tr("All Files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        SaveMessages(dialog.selectedFiles().constFirst());
+}
+
+bool CMainFrame::SaveMessages(const QString& path) {
+    if (WriteTextFile(ToStd(path), MessagesText(log_.Lines()))) return true;
+    prompter_->ShowMessage(tr("Cannot save the messages to %1.").arg(path).toStdString(), MessageIcon::Error);
+    return false;
+}
+
+QString CMainFrame::DroppedImageFile(const QMimeData* mime) const {
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().constFirst().isLocalFile()) return {};
+    const QString path = mime->urls().constFirst().toLocalFile();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("hex") || suffix == QLatin1String("bin") ? path : QString();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (IsEnabled(ID_FILE_OPEN, queue_->IsRunning()) && !DroppedImageFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QString path = DroppedImageFile(event->mimeData());
+    if (path.isEmpty() || !IsEnabled(ID_FILE_OPEN, queue_->IsRunning())) return;
+    event->acceptProposedAction();
+    OpenFile(path);
+    UpdateCommandStates();
+}
+
+void CMainFrame::WatchDocumentFile() {
+    if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+    watchedContent_.clear();
+    if (!session_.HasDocument() || session_.Path().empty()) return;
+    const QString path = QString::fromStdString(session_.Path().string());
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) watchedContent_ = file.readAll();
+    watcher_->addPath(path);
+}
+
+void CMainFrame::OnFileChangedOnDisk(const QString& path) {
+    if (!session_.HasDocument() || path != QString::fromStdString(session_.Path().string())) return;
+    // A build often writes a new file in the old one's place: watch the new one.
+    if (!watcher_->files().contains(path) && QFileInfo::exists(path)) watcher_->addPath(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return;  // gone or half written: the next change tells
+    const QByteArray content = file.readAll();
+    if (content == watchedContent_ || queue_->IsRunning()) return;
+    watchedContent_ = content;
+    const bool modified = session_.IsModified();
+    if (modified || !options_.reloadChangedFile) {
+        const QString question = modified ? tr("%1 has changed on disk. Reload it and lose your changes?")
+                                          : tr("%1 has changed on disk. Reload it?");
+        if (!prompter_->AskYesNo(question.arg(path).toStdString(), MessageIcon::Question)) return;
+    }
+    CloseAllDocuments();
+    if (session_.Open(ToStd(path), DeviceBarDevice()).IsOk()) ShowDocument();
+    WatchDocumentFile();
+}
+
+QString CMainFrame::AskFileToRead(const QString& title) {
+    QFileDialog dialog(this, title, FileDialogFolder());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     const QStringList filters{tr("Hex Files (*.hex)"), tr("All Files (*)")};
@@ -477,7 +652,7 @@ void CMainFrame::FileOpen() {
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     // The filter the user leaves selected is kept whether the dialog ends with OK or Cancel.
     options_.filterIndex = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter()) + 1);
-    if (chosen) OpenFile(dialog.selectedFiles().constFirst());
+    return chosen ? dialog.selectedFiles().constFirst() : QString();
 }
 
 bool CMainFrame::OpenFile(const QString& path) {
@@ -485,6 +660,7 @@ bool CMainFrame::OpenFile(const QString& path) {
     CloseAllDocuments();
     const bool opened = session_.Open(ToStd(path), DeviceBarDevice()).IsOk();
     if (opened) ShowDocument();
+    WatchDocumentFile();
     RememberRecent(opened ? session_.Path().string() : ToStd(path), opened);
     return opened;
 }
@@ -508,6 +684,8 @@ bool CMainFrame::FileSaveAs() {
 bool CMainFrame::SaveTo(const QString& path) {
     if (!session_.Save(ToStd(path), DeviceBarDevice()).IsOk()) return false;
     RememberRecent(session_.Path().string(), true);
+    if (child_) child_->View()->MarkSaved();
+    WatchDocumentFile();
     RefreshViews();
     UpdateTitle();
     return true;
@@ -561,6 +739,7 @@ void CMainFrame::DeviceConfiguration() {
     deviceBarModel_.SelectDevice(options_.chipName);
     deviceBar_->Sync();
     if (EditDeviceConfiguration(*doc, *prompter_, this) == ConfigurationResult::Stored) {
+        if (child_) child_->View()->RecordEdit();
         RefreshViews();
         UpdateTitle();
     }

@@ -9,13 +9,18 @@
 #include "operations/MessageLog.h"
 #include "operations/OperationsUi.h"
 
+#include <QByteArray>
 #include <QMainWindow>
 
 #include <map>
 #include <memory>
 
 class QAction;
+class QFileSystemWatcher;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
+class QMimeData;
 class QMenu;
 class QStackedWidget;
 class QToolBar;
@@ -23,6 +28,7 @@ class QToolBar;
 namespace korvane {
 
 class CChildWnd;
+class MessageRecord;
 class CDlgBar;
 class CMessageBar;
 class CProgressDlg;
@@ -42,6 +48,7 @@ enum FrameCommandId : int {
     ID_DEVICE_CONFIGURATION = 32791,
     ID_SERIAL_NUMBERS = 32900,
     ID_RESET_COUNTERS = 32901,
+    ID_EDIT_COMPARE = 32870,
 };
 
 // The main window: menus, toolbars, the device bar, the message bar, the progress and run-mode
@@ -60,6 +67,11 @@ public:
     void StartUp(bool upgradeAllowed, bool checksumAllowed);
     // Opens an image file as File Open does after its dialog; false when it was not opened.
     bool OpenFile(const QString& path);
+    // Compare with file: loads the file for the image's device and marks the image's cells as
+    // a verify would, logging the count; the image's values stay. False when it did not load.
+    bool CompareWithFile(const QString& path);
+    // "Save messages...": the current log written to the file; false (with a message) on failure.
+    bool SaveMessages(const QString& path);
 
     QAction* Action(int commandId) const;
     CMainFrameOperations& Operations() { return *operations_; }
@@ -103,6 +115,9 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A .hex or .bin file dropped on the window opens as File > Open opens it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateActions();
@@ -113,9 +128,19 @@ private:
     bool IsEnabled(int commandId, bool running) const;
     void OnRunEnded();
     void OnDeviceChanged(const QString& device);
+    void UpdateMismatchCounts();
+    void OnLogLineActivated(int row);
 
     void FileNew();
     void FileOpen();
+    void CompareFile();
+    void AskSaveMessages();
+    void KeepMessageRecord();
+    QString DroppedImageFile(const QMimeData* mime) const;
+    // The open file is watched; a change on disk that is not our own save reloads it.
+    void WatchDocumentFile();
+    void OnFileChangedOnDisk(const QString& path);
+    QString AskFileToRead(const QString& title);
     bool FileSave();
     bool FileSaveAs();
     bool SaveTo(const QString& path);
@@ -159,6 +184,11 @@ private:
     QLabel* emptyPage_ = nullptr;
     QLabel* counters_ = nullptr;
     CChildWnd* child_ = nullptr;
+    QLabel* mismatchCounts_ = nullptr;
+    QFileSystemWatcher* watcher_ = nullptr;
+    QByteArray watchedContent_;  // the file as we last opened or saved it
+    std::unique_ptr<MessageRecord> record_;  // the log kept in a file, when the settings name one
+    bool recordFailed_ = false;
 };
 
 }  // namespace korvane

@@ -103,6 +103,11 @@ COptions CSettingsStore::Load() const {
     for (const QString& name : settings.childKeys())
         options.portPaths[name.toStdString()] = AsString(settings.value(name));
     settings.endGroup();
+
+    settings.beginGroup(QStringLiteral("Tools"));
+    options.reloadChangedFile = settings.value(QStringLiteral("ReloadChangedFile"), false).toBool();
+    options.messageLogFile = AsString(settings.value(QStringLiteral("MessageLogFile")));
+    settings.endGroup();
     return options;
 }
 

@@ -26,6 +26,12 @@ struct COptions {
     // Read at start-up only; the program never writes it.
     std::map<std::string, std::string> portPaths;
 
+    // Section "Tools", set by hand, never written: "ReloadChangedFile" (true: an image without
+    // unsaved changes is reloaded at once when its file changes on disk, else the window asks)
+    // and "MessageLogFile" (every log line is appended there).
+    bool reloadChangedFile = false;
+    std::string messageLogFile;
+
     // The device path of a port name: its "Ports" entry, else the default mapping.
     std::string ResolvePort(const std::string& portName) const;
 };

@@ -3,12 +3,15 @@
 #include "automation/Options.h"
 #include "editor/CopyLocationsDialog.h"
 #include "editor/FillDialog.h"
+#include "editor/FindBytes.h"
+#include "editor/FindDialog.h"
 #include "editor/GotoAddressDialog.h"
 #include "editor/HexView.h"
 #include "editor/MemoryTabs.h"
 #include "operations/windows/QtPrompter.h"
 #include "image/HexDoc.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -56,9 +59,11 @@ void CFileView::AddTab(MemoryType type, const QString& label, bool wordMode) {
     view->SetWordMode(wordMode);
     view->AttachMemory(memory.bytes.data(), memory.marks.data(), memory.Size());
     view->SetReadOnly(readOnly_);
-    connect(view, &CHexView::edited, this, [this] { emit modifiedChanged(doc_.IsModified()); });
+    connect(view, &CHexView::edited, this, [this] { Recorded(typing_); });
+    connect(view, &CHexView::marksRemoved, this, [this] { Recorded(false); });
     addTab(view, label);
     views_[Slot(type)] = view;
+    labels_[Slot(type)] = label.toStdString();
     doc_.AttachView(type, view);
 }
 
@@ -67,6 +72,7 @@ void CFileView::RebuildTabs() {
     for (const MemoryTab& tab : BuildMemoryTabs(doc_, options_.chipName))
         AddTab(tab.memory, QString::fromStdString(tab.label), tab.wordMode);
     setCurrentIndex(count() > 0 ? 0 : -1);
+    history_.Reset(doc_, !doc_.IsModified());
     emit modifiedChanged(doc_.IsModified());  // fresh views carry no changes
 }
 
@@ -79,6 +85,102 @@ void CFileView::SetReadOnly(bool readOnly) {
     readOnly_ = readOnly;
     for (CHexView* view : views_)
         if (view) view->SetReadOnly(readOnly);
+}
+
+std::vector<MarkedMemory> CFileView::MarkedMemories() const {
+    std::vector<MarkedMemory> memories;
+    for (MemoryType type : kMemoryOrder) {
+        if (!views_[Slot(type)]) continue;
+        const ImageMemory& memory = doc_.Memory(type);
+        memories.push_back({type, memory.marks.data(), memory.Size(), labels_[Slot(type)]});
+    }
+    return memories;
+}
+
+void CFileView::ShowCell(const CellPosition& position) {
+    CHexView* view = ViewOf(position.memory);
+    if (!view) return;
+    setCurrentWidget(view);
+    view->GoToAddress(position.offset);
+    view->setFocus();
+}
+
+void CFileView::GoToMismatch(bool forward) {
+    const CHexView* view = ActiveView();
+    if (!view) return;
+    const auto step = FindMismatch(MarkedMemories(), {ActiveMemory(), view->Model().CaretCell()}, forward);
+    if (!step || step->wrapped) QApplication::beep();
+    if (step) ShowCell(step->to);
+}
+
+bool CFileView::GoToFirstMismatch() {
+    const auto first = FirstMismatch(MarkedMemories());
+    if (first) ShowCell(*first);
+    return first.has_value();
+}
+
+void CFileView::RunFind() {
+    CFindDlg dialog(findText_, findHex_, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    findText_ = dialog.Text();
+    findHex_ = dialog.Hex();
+    Find(dialog.Bytes());
+}
+
+void CFileView::Find(const std::vector<std::uint8_t>& bytes) {
+    findBytes_ = bytes;
+    if (const CHexView* view = ActiveView()) FindFrom(view->Model().CaretCell(), true);
+}
+
+void CFileView::FindAgain(bool forward) {
+    const CHexView* view = ActiveView();
+    if (!view) return;
+    if (findBytes_.empty()) {
+        RunFind();
+        return;
+    }
+    FindFrom(view->Model().CaretCell() + (forward ? 1 : -1), forward);
+}
+
+void CFileView::FindFrom(std::int64_t start, bool forward) {
+    CHexView* view = ActiveView();
+    const ImageMemory& memory = doc_.Memory(ActiveMemory());
+    const auto found = FindBytes(memory.bytes, memory.marks, findBytes_, start, forward);
+    if (!found) {
+        prompter_->ShowMessage(tr("Cannot find \"%1\".").arg(findText_).toStdString(), MessageIcon::Information);
+        return;
+    }
+    if (found->wrapped) QApplication::beep();
+    view->GoToAddress(found->offset);
+}
+
+void CFileView::PasteText(std::string_view text) {
+    if (CHexView* view = ActiveView(); view && !readOnly_) AsOneStep([&] { view->Paste(text); });
+}
+
+void CFileView::Recorded(bool typed) {
+    history_.Record(doc_, typed);
+    emit modifiedChanged(doc_.IsModified());
+}
+
+void CFileView::RecordEdit() { Recorded(false); }
+
+void CFileView::Undo() {
+    if (!readOnly_) AfterHistoryMove(history_.Undo(doc_));
+}
+
+void CFileView::Redo() {
+    if (!readOnly_) AfterHistoryMove(history_.Redo(doc_));
+}
+
+// The modified mark follows the history: back at the saved image it clears.
+void CFileView::AfterHistoryMove(std::optional<MemoryType> memory) {
+    if (!memory) return;
+    if (history_.IsAtSaved()) doc_.ClearViewChanges();
+    else doc_.SetModified();
+    if (CHexView* view = ViewOf(*memory)) setCurrentWidget(view);
+    RefreshViews();
+    emit modifiedChanged(doc_.IsModified());
 }
 
 CHexView* CFileView::ViewOf(MemoryType type) const { return views_[Slot(type)]; }
@@ -97,7 +199,16 @@ bool CFileView::IsEditCommandEnabled(int commandId) const {
     case kEditGoToAddress:
     case kEditCopyLocations:
     case kEditCopy:
+    case kEditNextMismatch:
+    case kEditPreviousMismatch:
         return !readOnly_ && ActiveView() != nullptr;
+    case kEditPaste:
+    case kEditFind:
+    case kEditFindNext:
+    case kEditFindPrevious:
+        return !readOnly_ && ActiveView() != nullptr;
+    case kEditUndo: return !readOnly_ && history_.CanUndo();
+    case kEditRedo: return !readOnly_ && history_.CanRedo();
     default:
         return false;
     }
@@ -110,6 +221,14 @@ void CFileView::RunEditCommand(int commandId) {
     case kEditGoToAddress: RunGoToAddress(); break;
     case kEditCopyLocations: RunCopyLocations(); break;
     case kEditCopy: CopyToClipboard(); break;
+    case kEditNextMismatch: GoToMismatch(true); break;
+    case kEditPreviousMismatch: GoToMismatch(false); break;
+    case kEditUndo: Undo(); break;
+    case kEditFind: RunFind(); break;
+    case kEditFindNext: FindAgain(true); break;
+    case kEditFindPrevious: FindAgain(false); break;
+    case kEditPaste: PasteText(QGuiApplication::clipboard()->text().toLatin1().toStdString()); break;
+    case kEditRedo: Redo(); break;
     default: break;
     }
     if (CHexView* view = ActiveView()) view->setFocus();
@@ -146,20 +265,20 @@ void CFileView::RunGoToAddress() {
 void CFileView::FillRange(std::int64_t first, std::int64_t last, std::uint16_t value, bool byteFlag) {
     if (CHexView* view = ActiveView()) {
         const OffsetRange offsets = FillRangeOffsets(ActiveMemory(), first, last);
-        view->FillRange(offsets.first, offsets.last, value, byteFlag, *prompter_);
+        AsOneStep([&] { view->FillRange(offsets.first, offsets.last, value, byteFlag, *prompter_); });
     }
 }
 
 void CFileView::FillAll(std::uint16_t value, bool byteFlag) {
-    if (CHexView* view = ActiveView()) view->FillAll(value, byteFlag, *prompter_);
+    if (CHexView* view = ActiveView()) AsOneStep([&] { view->FillAll(value, byteFlag, *prompter_); });
 }
 
 void CFileView::FillSelection(std::uint16_t value, bool byteFlag) {
-    if (CHexView* view = ActiveView()) view->FillSelection(value, byteFlag, *prompter_);
+    if (CHexView* view = ActiveView()) AsOneStep([&] { view->FillSelection(value, byteFlag, *prompter_); });
 }
 
 void CFileView::CopyLocations(std::int64_t fromStart, std::int64_t fromEnd, std::int64_t toStart, std::int64_t toEnd) {
-    if (CHexView* view = ActiveView()) view->CopyLocations(fromStart, fromEnd, toStart, toEnd);
+    if (CHexView* view = ActiveView()) AsOneStep([&] { view->CopyLocations(fromStart, fromEnd, toStart, toEnd); });
 }
 
 void CFileView::GoToAddress(std::int64_t address) {

@@ -1,12 +1,18 @@
 #pragma once
 
 #include "catalogue/MemoryTypes.h"
+#include "editor/EditHistory.h"
+#include "editor/MismatchNavigator.h"
 
 #include <QTabWidget>
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace korvane {
 
@@ -21,6 +27,14 @@ enum EditCommandId : int {
     kEditGoToAddress = 32802,
     kEditCopyLocations = 32830,
     kEditCopy = 57634,
+    kEditNextMismatch = 32850,
+    kEditPreviousMismatch = 32851,
+    kEditPaste = 57637,
+    kEditUndo = 57643,
+    kEditFind = 32860,
+    kEditFindNext = 32861,
+    kEditFindPrevious = 32862,
+    kEditRedo = 57644,
 };
 
 // The document's memories as tabs, Code, Data, Special, each a hex view attached to its
@@ -50,6 +64,26 @@ public:
     bool GetSelection(std::int64_t& first, std::int64_t& last) const;
     std::int64_t GetLastAddress() const;
 
+    // The mismatched (red) cells: the memories in tab order, the walk from the caret of the
+    // active view (it beeps when it wraps or finds none), the first one of all.
+    std::vector<MarkedMemory> MarkedMemories() const;
+    void GoToMismatch(bool forward);
+    bool GoToFirstMismatch();
+
+    // Undo and redo of the user's edits: each Edit command, typing run and "Remove marks" is one
+    // step. RecordEdit takes in an edit made outside the views (the configuration dialog);
+    // AbsorbChanges the marks of a board run, which are not undone; MarkSaved the saved image.
+    void Undo();
+    void Redo();
+    // Find: the bytes are kept for Find next and previous; the search starts at the caret
+    // (next: after it, previous: before it) and wraps with a beep.
+    void Find(const std::vector<std::uint8_t>& bytes);
+    void FindAgain(bool forward);
+    void PasteText(std::string_view text);
+    void RecordEdit();
+    void AbsorbChanges() { history_.Absorb(doc_); }
+    void MarkSaved() { history_.MarkSaved(); }
+
     CHexView* ActiveView() const;
     MemoryType ActiveMemory() const;
     CHexView* ViewOf(MemoryType type) const;
@@ -67,13 +101,31 @@ private:
     void RunFill();
     void RunCopyLocations();
     void RunGoToAddress();
+    void RunFind();
+    void FindFrom(std::int64_t start, bool forward);
+    void ShowCell(const CellPosition& position);
+    void Recorded(bool typed);
+    void AfterHistoryMove(std::optional<MemoryType> memory);
+    // Runs an Edit command: what it changes is one step, never joined to typing.
+    template <typename Command>
+    void AsOneStep(Command command) {
+        typing_ = false;
+        command();
+        typing_ = true;
+    }
 
     CHexDoc& doc_;
     COptions& options_;
     std::array<CHexView*, 3> views_{};  // Code, Data, Special; owned by the tab widget
+    std::array<std::string, 3> labels_;
     std::unique_ptr<Prompter> messageBoxes_;
     Prompter* prompter_;
     bool readOnly_ = false;
+    EditHistory history_;
+    bool typing_ = true;
+    QString findText_;
+    bool findHex_ = true;
+    std::vector<std::uint8_t> findBytes_;
 };
 
 }  // namespace korvane

@@ -145,7 +145,13 @@ void CHexView::GoToAddress(std::int64_t cell) {
     Apply(HexViewModel::Outcome::Nothing);
 }
 
-void CHexView::RemoveMarks() { Apply(model_.RemoveMarks()); }
+void CHexView::Paste(std::string_view text) { Apply(model_.Paste(text)); }
+
+void CHexView::RemoveMarks() {
+    const HexViewModel::Outcome outcome = model_.RemoveMarks();
+    Apply(outcome);
+    if (outcome != HexViewModel::Outcome::Refused) emit marksRemoved();
+}
 
 void CHexView::Apply(HexViewModel::Outcome outcome) {
     if (outcome == HexViewModel::Outcome::Refused) QApplication::beep();

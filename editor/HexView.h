@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 class QAction;
 class QMenu;
@@ -41,6 +42,7 @@ public:
     void CopyLocations(std::int64_t fromStart, std::int64_t fromEnd, std::int64_t toStart, std::int64_t toEnd);
     void GoToAddress(std::int64_t cell);
     void RemoveMarks();
+    void Paste(std::string_view text);
 
     // Paints the rows that meet the rectangle of the viewport; the benchmarks paint into images.
     void Paint(QPainter& painter, const QRect& rect) const;
@@ -54,6 +56,7 @@ public:
 
 signals:
     void edited();  // the user changed the memory; the document is modified
+    void marksRemoved();  // "Remove marks": no change to the values, but one the user can undo
 
 protected:
     bool event(QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "editor/HexViewModel.h"
 
+#include "editor/FindBytes.h"
 #include "image/Prompter.h"
 
 #include <algorithm>
@@ -351,6 +352,30 @@ void HexViewModel::GoToAddress(std::int64_t cell) {
     if (size_ <= 0) return;
     caretCell_ = std::clamp<std::int64_t>(cell, 0, size_ - 1);
     ScrollCaretIntoView();
+}
+
+HexViewModel::Outcome HexViewModel::Paste(std::string_view text) {
+    if (size_ <= 0 || text.empty()) return Outcome::Nothing;
+    if (readOnly_) return Outcome::Refused;
+    std::int64_t room = size_ - caretCell_;
+    if (inHexArea_) {
+        const auto bytes = ParseHexBytes(text);
+        if (!bytes) return Outcome::Refused;
+        caretNibble_ = 0;
+        // Typed digit by digit, so a word's partner and the caret follow the typing rules.
+        for (std::size_t i = 0; i < bytes->size() && room-- > 0; ++i) {
+            static constexpr char kDigits[] = "0123456789ABCDEF";
+            Character(static_cast<std::uint8_t>(kDigits[(*bytes)[i] >> 4]));
+            Character(static_cast<std::uint8_t>(kDigits[(*bytes)[i] & 0x0F]));
+        }
+    } else {
+        for (std::size_t i = 0; i < text.size() && room-- > 0; ++i) {
+            SetCell(caretCell_, static_cast<std::uint8_t>(text[i]));
+            AdvanceAfterTyping();
+        }
+    }
+    ScrollCaretIntoView();
+    return Edit();
 }
 
 HexViewModel::Outcome HexViewModel::RemoveMarks() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace korvane {
 
@@ -78,6 +79,10 @@ public:
     Outcome CopyLocations(std::int64_t fromStart, std::int64_t fromEnd, std::int64_t toStart, std::int64_t toEnd);
     void GoToAddress(std::int64_t cell);
     Outcome RemoveMarks();
+    // Clipboard text typed in at the caret's cell: hex digits in the hex area (spaces and
+    // commas between bytes; anything else refuses it), the characters themselves in the
+    // character area. What passes the memory's end is left out.
+    Outcome Paste(std::string_view text);
 
     // The selected bytes as clipboard text: they end at the first 0x00.
     std::string SelectedText() const;

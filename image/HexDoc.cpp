@@ -130,12 +130,14 @@ void CHexDoc::AttachView(MemoryType type, MemoryView* view) { views_[Slot(type)]
 void CHexDoc::DetachView(MemoryType type) { views_[Slot(type)] = nullptr; }
 
 bool CHexDoc::IsModified() const {
+    if (modified_) return true;
     for (const MemoryView* view : views_)
         if (view && view->IsChanged()) return true;
     return false;
 }
 
 void CHexDoc::ClearViewChanges() {
+    modified_ = false;
     for (MemoryView* view : views_)
         if (view) view->ClearChanged();
 }

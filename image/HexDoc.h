@@ -60,6 +60,8 @@ public:
     void DetachView(MemoryType type);
     bool IsModified() const;
     void ClearViewChanges();
+    // Modified by something other than a view's edit: an undo or redo away from the saved image.
+    void SetModified() { modified_ = true; }
 
 private:
     static std::size_t Slot(MemoryType type);
@@ -68,6 +70,7 @@ private:
     std::array<ImageMemory, 3> memories_;   // Data, Code, Special
     std::array<MemoryView*, 3> views_{};    // not owned; the views detach themselves
     std::string deviceName_;
+    bool modified_ = false;
 };
 
 }  // namespace korvane

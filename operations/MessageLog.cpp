@@ -16,6 +16,7 @@ void CMessageLog::AddMessage(std::string_view text, int level) {
         return;
     }
     lines_.push_back({std::string(text.substr(0, kMaxText)), level});
+    if (recorder_) recorder_(lines_.back());
     if (listener_) listener_(&lines_.back());
 }
 

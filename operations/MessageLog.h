@@ -26,10 +26,13 @@ public:
     // Called after every change, with the line just added; with nothing when no line was added
     // (a clear, or a level that adds none), so the window shows Lines() again.
     void SetListener(std::function<void(const LogLine* added)> listener) { listener_ = std::move(listener); }
+    // Called with every line added, besides the window's listener: the record kept in a file.
+    void SetRecorder(std::function<void(const LogLine& added)> recorder) { recorder_ = std::move(recorder); }
 
 private:
     std::deque<LogLine> lines_;
     std::function<void(const LogLine*)> listener_;
+    std::function<void(const LogLine&)> recorder_;
 };
 
 }  // namespace korvane

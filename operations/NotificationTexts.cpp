@@ -177,4 +177,10 @@ std::vector<LogLine> LogLinesFor(const Notification& n) {
     }
 }
 
+LogLine VerifyCountLine(std::uint32_t mismatches) { return VerifyResult(mismatches); }
+
+bool IsVerifyFailureLine(std::string_view text) {
+    return text == "Verify failed" || text.ends_with("did not match during verification.");
+}
+
 }  // namespace korvane

@@ -3,6 +3,7 @@
 #include "link/Notifications.h"
 #include "operations/LogLine.h"
 
+#include <string_view>
 #include <vector>
 
 namespace korvane {
@@ -58,5 +59,11 @@ const char* LoadString(int id);
 // dependent lines (the verify batch summary) and non-log effects (progress, cell marks, run
 // mode) are the notification handler's.
 std::vector<LogLine> LogLinesFor(const Notification& notification);
+
+// A line a verify writes when cells differ: "Verify failed" or the count of cells that did not match.
+bool IsVerifyFailureLine(std::string_view text);
+
+// The line a verify ends with: how many cells did not match, or that all did.
+LogLine VerifyCountLine(std::uint32_t mismatches);
 
 }  // namespace korvane

@@ -14,6 +14,7 @@
 #include "operations/NotificationTexts.h"
 #include "operations/Operations.h"
 #include "operations/SerialNumberBatch.h"
+#include "operations/TransferRate.h"
 #include "tools/BoardRunReport.h"
 #include "tools/FlagPrompter.h"
 #include "tools/JsonText.h"
@@ -208,7 +209,9 @@ public:
     void Bar(const std::optional<BoardRunReport::Progress>& progress) {
         if (!showProgress_) return;
         if (!progress) return ClearBar();
-        const std::string text = ProgressBarText(*progress, kBarWidth);
+        rate_.Update(progress->action, progress->done, progress->total, TransferRate::Clock::now());
+        std::string text = ProgressBarText(*progress, kBarWidth);
+        if (const std::string rate = rate_.Text(); !rate.empty()) text += "  " + rate;
         if (text == shown_) return;
         err_ << '\r' << text << "\033[K" << std::flush;
         shown_ = text;
@@ -224,6 +227,7 @@ private:
     std::ostream& err_;
     bool showProgress_;
     std::string shown_;
+    TransferRate rate_;
 };
 
 // "COM" and a port number from 1.

@@ -153,6 +153,22 @@ TEST_F(SettingsStoreTest, WindowLayoutAndRecentFilesKeepTheirBytesAndOrder) {
     EXPECT_EQ(store.LoadRecentFiles(), std::vector<std::string>{"/only.hex"});  // older slots are gone
 }
 
+// The tools' settings are set by hand and read, never written back.
+TEST_F(SettingsStoreTest, ToolsSectionIsReadAndLeftAsItIs) {
+    EXPECT_FALSE(CSettingsStore().Load().reloadChangedFile);
+    WriteFile("[Tools]\nReloadChangedFile=true\nMessageLogFile=/var/log/bench.log\n");
+    CSettingsStore store;
+    COptions options = store.Load();
+    EXPECT_TRUE(options.reloadChangedFile);
+    EXPECT_EQ(options.messageLogFile, "/var/log/bench.log");
+    options.reloadChangedFile = false;
+    options.messageLogFile.clear();
+    std::string error;
+    ASSERT_TRUE(store.Save(options, error)) << error;
+    EXPECT_TRUE(store.Load().reloadChangedFile);
+    EXPECT_EQ(store.Load().messageLogFile, "/var/log/bench.log");
+}
+
 TEST_F(SettingsStoreTest, PortsMapNamesToDevicePaths) {
     WriteFile("[Ports]\nCOM3=/dev/ttyUSB0\nCOM12=/dev/pts/7\n");
     const COptions options = CSettingsStore().Load();

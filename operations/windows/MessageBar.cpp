@@ -70,6 +70,7 @@ void CMessageBar::showContextMenu(const QPoint& pos) {
     QMenu menu(this);
     menu.addAction(tr("Copy"), this, &CMessageBar::copySelection);
     menu.addAction(tr("Clear"), this, &CMessageBar::clearLog);
+    menu.addAction(tr("Save messages..."), this, &CMessageBar::saveMessagesRequested);
     menu.exec(list_->viewport()->mapToGlobal(pos));
 }
 

@@ -30,6 +30,9 @@ public slots:
     void copySelection();  // the selected lines, or every line when none is selected
     void clearLog();
 
+signals:
+    void saveMessagesRequested();  // "Save messages..." in the context menu
+
 private:
     void LineAdded(const LogLine* line);
     void showContextMenu(const QPoint& pos);

@@ -33,6 +33,7 @@ CProgressDlg::CProgressDlg(QWidget* parent)
     : QDialog(parent),
       title_(Line(tr("Title"), this)),
       count_(Line(tr("Cells transfered"), this)),
+      rateLine_(Line(tr("Rate"), this)),
       bar_(new QProgressBar(this)),
       stop_(new QPushButton(tr("STOP"), this)),
       hide_(new QPushButton(tr("Hide"), this)),
@@ -54,6 +55,7 @@ CProgressDlg::CProgressDlg(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title_);
     layout->addWidget(count_);
+    layout->addWidget(rateLine_);
     layout->addWidget(bar_);
     layout->addLayout(buttons);
     layout->addWidget(status_);
@@ -65,6 +67,8 @@ CProgressDlg::CProgressDlg(QWidget* parent)
 void CProgressDlg::Show(const ProgressModel& model) {
     title_->setText(QString::fromStdString(model.TitleLine()));
     count_->setText(QString::fromStdString(model.CountLine()));
+    rate_.Update(model.TitleLine(), model.done, model.total, TransferRate::Clock::now());
+    rateLine_->setText(QString::fromStdString(rate_.Text()));
     status_->setText(QString::fromStdString(model.StatusLine()));
     // A range of 0..0 would make the bar a busy indicator; an empty transfer shows an empty bar.
     bar_->setRange(0, std::max(1, BarValue(model.total)));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "operations/TransferRate.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -30,10 +32,12 @@ public slots:
 private:
     QLabel* title_;
     QLabel* count_;
+    QLabel* rateLine_;
     QProgressBar* bar_;
     QPushButton* stop_;
     QPushButton* hide_;
     QLabel* status_;
+    TransferRate rate_;
 };
 
 }  // namespace korvane

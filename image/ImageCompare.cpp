@@ -1,0 +1,36 @@
+#include "image/ImageCompare.h"
+
+#include "image/HexDoc.h"
+
+#include <algorithm>
+
+namespace korvane {
+
+std::uint32_t CompareWithFileImage(CHexDoc& image, const CHexDoc& file) {
+    std::uint32_t mismatches = 0;
+    for (MemoryType type : kMemoryOrder) {
+        const ImageMemory& theirs = file.Memory(type);
+        const ImageMemory& ours = image.Memory(type);
+        const std::uint32_t unit = type == MemoryType::Data ? 1 : 2;
+        const std::uint32_t cells = std::min(theirs.Size(), ours.Size()) / unit;
+        for (std::uint32_t cell = 0; cell < cells; ++cell) {
+            bool defined = false;
+            bool differs = false;
+            for (std::uint32_t b = cell * unit; b < (cell + 1) * unit; ++b) {
+                if (theirs.marks[b] == CellMark::MarkEmpty) continue;
+                defined = true;
+                differs = differs || ours.marks[b] == CellMark::MarkEmpty || ours.bytes[b] != theirs.bytes[b];
+            }
+            if (!defined) continue;
+            if (differs) {
+                image.SetCellMismatch(cell, type);
+                ++mismatches;
+            } else {
+                image.SetCellDefined(cell, type);
+            }
+        }
+    }
+    return mismatches;
+}
+
+}  // namespace korvane
