@@ -320,6 +320,11 @@ QAction* CMainFrame::Action(int commandId) const {
 
 void CMainFrame::RunCommand(int commandId) {
     if (QAction* action = Action(commandId); action && !action->isEnabled()) return;
+    if (IsEditCommand(commandId)) {
+        if (child_) child_->View()->RunEditCommand(commandId);
+        UpdateCommandStates();
+        return;
+    }
     switch (commandId) {
     case ID_FILE_NEW: FileNew(); break;
     case ID_FILE_OPEN: FileOpen(); break;
@@ -331,20 +336,6 @@ void CMainFrame::RunCommand(int commandId) {
     case ID_APP_EXIT: close(); break;
     case ID_APP_ABOUT: CAboutDlg(this).exec(); break;
     case ID_HELP: Help(); break;
-    case kEditFill:
-    case kEditCopy:
-    case kEditGoToAddress:
-    case kEditCopyLocations:
-    case kEditNextMismatch:
-    case kEditPreviousMismatch:
-    case kEditUndo:
-    case kEditRedo:
-    case kEditPaste:
-    case kEditFind:
-    case kEditFindNext:
-    case kEditFindPrevious:
-        if (child_) child_->View()->RunEditCommand(commandId);
-        break;
     case ID_DEVICE_CONFIGURATION: DeviceConfiguration(); break;
     case ID_SERIAL_NUMBERS: SerialNumbers(); break;
     case ID_RESET_COUNTERS:
@@ -372,6 +363,7 @@ void CMainFrame::RunCommand(int commandId) {
 
 bool CMainFrame::IsEnabled(int commandId, bool running) const {
     const bool hasDocument = session_.HasDocument();
+    if (IsEditCommand(commandId)) return child_ && !running && child_->View()->IsEditCommandEnabled(commandId);
     switch (commandId) {
     // The worker reads and writes the image during a run: it must not change or go away.
     case ID_FILE_NEW:
@@ -384,18 +376,6 @@ bool CMainFrame::IsEnabled(int commandId, bool running) const {
     case ID_RESET_COUNTERS:
     case ID_HELP: return true;
     case ID_SERIAL_NUMBERS: return !running;
-    case kEditFill:
-    case kEditCopy:
-    case kEditGoToAddress:
-    case kEditCopyLocations:
-    case kEditNextMismatch:
-    case kEditPreviousMismatch:
-    case kEditUndo:
-    case kEditRedo:
-    case kEditPaste:
-    case kEditFind:
-    case kEditFindNext:
-    case kEditFindPrevious: return child_ && !running && child_->View()->IsEditCommandEnabled(commandId);
     case ID_EDIT_COMPARE: return hasDocument && !running;
     case ID_DEVICE_CONFIGURATION: return IsDeviceConfigurationEnabled(DeviceBarDevice(), hasDocument, running);
     default: return operations_->IsCommandEnabled(static_cast<CommandId>(commandId));

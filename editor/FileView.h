@@ -37,6 +37,25 @@ enum EditCommandId : int {
     kEditRedo = 57644,
 };
 
+// The commands the memory tabs answer (RunEditCommand), as opposed to the frame's own.
+constexpr bool IsEditCommand(int commandId) {
+    switch (commandId) {
+    case kEditFill:
+    case kEditGoToAddress:
+    case kEditCopyLocations:
+    case kEditCopy:
+    case kEditNextMismatch:
+    case kEditPreviousMismatch:
+    case kEditPaste:
+    case kEditUndo:
+    case kEditFind:
+    case kEditFindNext:
+    case kEditFindPrevious:
+    case kEditRedo: return true;
+    default: return false;
+    }
+}
+
 // The document's memories as tabs, Code, Data, Special, each a hex view attached to its
 // buffer. Answers the Edit commands for the memory of the selected tab.
 class CFileView : public QTabWidget {

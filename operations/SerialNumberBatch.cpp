@@ -1,7 +1,6 @@
 #include "operations/SerialNumberBatch.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -18,18 +17,7 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-std::optional<std::uint32_t> ParseValue(std::string_view text) {
-    text = Trim(text);
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
+std::optional<std::uint32_t> ParseValue(std::string_view text) { return ParseSerialNumberValue(Trim(text)); }
 
 std::string OsError(const std::filesystem::path& path, const char* what) {
     return path.string() + ": " + what + ": " + std::strerror(errno);

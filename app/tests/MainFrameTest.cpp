@@ -13,6 +13,7 @@
 #include "operations/windows/RunModeDlg.h"
 #include "tests/support/BoardSimulatorProcess.h"
 #include "tests/support/FakePrompter.h"
+#include "tests/support/ModalDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,29 +31,10 @@
 namespace korvane {
 namespace {
 
-// Answers the next modal dialog as soon as it is shown.
-void WhenDialogOpens(std::function<void(QDialog*)> answer) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        timer->stop();
-        timer->deleteLater();
-        answer(dialog);
-    });
-    timer->start();
-}
+using testing::AcceptPlacementAndMemories;
+using testing::WhenDialogOpens;
 
 void Accept(QDialog* dialog) { dialog->accept(); }
-
-// The socket placement with OK, then the Destination Memory dialog as it opens: every memory whole.
-void AcceptPlacementAndMemories() {
-    WhenDialogOpens([](QDialog* placement) {
-        WhenDialogOpens(Accept);
-        placement->accept();
-    });
-}
 
 bool LogHas(CMainFrame& frame, const std::string& text) {
     for (const LogLine& line : frame.Log().Lines())

@@ -6,6 +6,7 @@
 #include "automation/Macro.h"
 #include "tests/support/BoardSimulatorProcess.h"
 #include "tests/support/FakePrompter.h"
+#include "tests/support/ModalDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include <fstream>
@@ -25,27 +25,7 @@
 namespace korvane {
 namespace {
 
-// Answers the next modal dialog as soon as it is shown.
-void WhenDialogOpens(std::function<void(QDialog*)> answer) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        timer->stop();
-        timer->deleteLater();
-        answer(dialog);
-    });
-    timer->start();
-}
-
-// Placement, then Destination Memory with all three memories.
-void AcceptWriteDialogs() {
-    WhenDialogOpens([](QDialog* placement) {
-        WhenDialogOpens([](QDialog* memories) { memories->accept(); });
-        placement->accept();
-    });
-}
+using testing::AcceptPlacementAndMemories;
 
 template <typename Widget>
 Widget* ByName(QWidget* parent, const QString& accessibleName) {
@@ -139,13 +119,13 @@ void ProductionWindowTest::numberedWritesThroughTheWindow() {
         return data[0x10] << 8 | data[0x11];
     };
 
-    AcceptWriteDialogs();
+    AcceptPlacementAndMemories();
     frame.RunCommand(ID_WRITE_DEVICE);
     QCOMPARE(dataWord(), 1000);
     QTRY_COMPARE_WITH_TIMEOUT(frame.CountersLabel()->text(), QStringLiteral("Good: 0  Failed: 1"), 30000);
     QVERIFY(serialFile().find("next=1000\n") != std::string::npos);
 
-    AcceptWriteDialogs();
+    AcceptPlacementAndMemories();
     QTRY_VERIFY_WITH_TIMEOUT(frame.Action(ID_WRITE_DEVICE)->isEnabled(), 30000);
     frame.RunCommand(ID_WRITE_DEVICE);
     QCOMPARE(dataWord(), 1000);  // the failed chip's number again
