@@ -194,23 +194,11 @@ MemoryType CFileView::ActiveMemory() const {
 }
 
 bool CFileView::IsEditCommandEnabled(int commandId) const {
+    if (readOnly_ || !IsEditCommand(commandId)) return false;
     switch (commandId) {
-    case kEditFill:
-    case kEditGoToAddress:
-    case kEditCopyLocations:
-    case kEditCopy:
-    case kEditNextMismatch:
-    case kEditPreviousMismatch:
-        return !readOnly_ && ActiveView() != nullptr;
-    case kEditPaste:
-    case kEditFind:
-    case kEditFindNext:
-    case kEditFindPrevious:
-        return !readOnly_ && ActiveView() != nullptr;
-    case kEditUndo: return !readOnly_ && history_.CanUndo();
-    case kEditRedo: return !readOnly_ && history_.CanRedo();
-    default:
-        return false;
+    case kEditUndo: return history_.CanUndo();
+    case kEditRedo: return history_.CanRedo();
+    default: return ActiveView() != nullptr;
     }
 }
 
