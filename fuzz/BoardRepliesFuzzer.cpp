@@ -124,10 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A failure names its reason, unless the board's error reply broke off before its code.
     FUZZ_CHECK(ok || !sink.posted.empty() || port.CutErrorReply());
 
-    // Cells the operation reports lie inside the range it was given, in its memory.
+    // Cells the operation reports lie inside the range it was given, in its memory; a word
+    // memory's range with an odd edge takes that edge's whole word.
     const bool words = IsWordMemory(cmd.memoryType);
-    const std::uint32_t firstCell = words ? (range.first + 1) / 2 : range.first;
-    const std::uint32_t endCell = words ? (range.first + range.length) / 2 : range.first + range.length;
+    const std::uint32_t firstCell = words ? range.first / 2 : range.first;
+    const std::uint32_t endCell = words ? (range.first + range.length + 1) / 2 : range.first + range.length;
     std::uint32_t mismatches = 0;
     for (const Notification& n : sink.posted) {
         if (n.code != NTF_CELL_OK && n.code != NTF_CELL_MISMATCH) continue;
