@@ -3,6 +3,7 @@
 #include "app/ChildWnd.h"
 #include "app/DlgBar.h"
 #include "app/HelpLocation.h"
+#include "app/LockIndicators.h"
 #include "app/QtNotificationSink.h"
 #include "app/SerialNumberDlg.h"
 #include "automation/Macro.h"
@@ -127,6 +128,8 @@ CMainFrame::CMainFrame(COptions& options, const CSettingsStore& store, CancelFla
     mismatchCounts_ = new QLabel(statusBar());
     mismatchCounts_->setAccessibleName(tr("Mismatches"));
     statusBar()->addPermanentWidget(mismatchCounts_);
+    lockIndicators_ = new CLockIndicators(statusBar());
+    statusBar()->addPermanentWidget(lockIndicators_);
     CreateToolBars();
     CreateBars();
 

@@ -28,6 +28,7 @@ class QToolBar;
 namespace korvane {
 
 class CChildWnd;
+class CLockIndicators;
 class MessageRecord;
 class CDlgBar;
 class CMessageBar;
@@ -86,6 +87,7 @@ public:
     const CRecentFileList& RecentFiles() const { return recent_; }
     // The status bar's chip counters.
     QLabel* CountersLabel() const { return counters_; }
+    CLockIndicators* LockIndicators() const { return lockIndicators_; }
     // The file of the serial numbers of the window's writes, beside the settings.
     std::filesystem::path SerialNumberFile() const;
 
@@ -185,6 +187,7 @@ private:
     QLabel* counters_ = nullptr;
     CChildWnd* child_ = nullptr;
     QLabel* mismatchCounts_ = nullptr;
+    CLockIndicators* lockIndicators_ = nullptr;  // CAP, NUM, SCRL
     QFileSystemWatcher* watcher_ = nullptr;
     QByteArray watchedContent_;  // the file as we last opened or saved it
     std::unique_ptr<MessageRecord> record_;  // the log kept in a file, when the settings name one

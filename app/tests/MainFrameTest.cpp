@@ -4,6 +4,7 @@
 
 #include "app/ChildWnd.h"
 #include "app/DlgBar.h"
+#include "app/LockIndicators.h"
 #include "app/MainFrame.h"
 #include "catalogue/DeviceTable.h"
 #include "editor/FileView.h"
@@ -19,6 +20,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QStatusBar>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -75,6 +79,7 @@ private slots:
     void deviceBarListsFollowTheSettings();
     void deviceBarUpgradeOverride();
     void barsAndCommandsCarryTheirNames();
+    void lockIndicatorsFollowTheKeyboardLeds();
     void commandsFollowTheImage();
     void pickingADeviceRelaysTheOpenImage();
     void binaryFileQuestions();
@@ -153,6 +158,41 @@ void MainFrameTest::barsAndCommandsCarryTheirNames() {
     QCOMPARE(frame->Action(32825)->text(), QStringLiteral("System"));
     QCOMPARE(frame->Action(ID_FILE_NEW)->shortcut(), QKeySequence(QKeySequence::New));
     QCOMPARE(frame->Action(ID_HELP)->shortcut(), QKeySequence(QKeySequence::HelpContents));
+}
+
+void MainFrameTest::lockIndicatorsFollowTheKeyboardLeds() {
+    QTemporaryDir leds;
+    const auto setLed = [&leds](const QString& name, const char* brightness) {
+        QDir(leds.path()).mkpath(name);
+        std::ofstream(std::filesystem::path(leds.path().toStdString()) / name.toStdString() / "brightness")
+            << brightness;
+    };
+    setLed(QStringLiteral("input3::capslock"), "1");
+    setLed(QStringLiteral("input3::numlock"), "0");
+    setLed(QStringLiteral("input3::scrolllock"), "0");
+
+    CLockIndicators indicators(nullptr, leds.path().toStdString());
+    indicators.show();
+    QCOMPARE(indicators.CapsLock()->text(), QStringLiteral("CAP"));
+    QCOMPARE(indicators.NumLock()->text(), QString());
+    QCOMPARE(indicators.NumLock()->accessibleName(), QStringLiteral("NUM"));
+    QCOMPARE(indicators.ScrollLock()->accessibleDescription(), QStringLiteral("off"));
+
+    // The panes keep their width whether lit or not, so the status bar does not jump.
+    const int capsWidth = indicators.CapsLock()->width();
+    QVERIFY(capsWidth >= indicators.CapsLock()->fontMetrics().horizontalAdvance(QStringLiteral("CAP")));
+    setLed(QStringLiteral("input3::capslock"), "0");
+    setLed(QStringLiteral("input3::numlock"), "1");
+    QTRY_COMPARE_WITH_TIMEOUT(indicators.NumLock()->text(), QStringLiteral("NUM"), 2000);
+    QCOMPARE(indicators.CapsLock()->text(), QString());
+    QCOMPARE(indicators.CapsLock()->width(), capsWidth);
+
+    // The frame's status bar ends with them, as CAP, NUM and SCRL.
+    Fixture fixture;
+    auto frame = fixture.Start();
+    QVERIFY(frame->LockIndicators() != nullptr);
+    QCOMPARE(frame->LockIndicators()->parentWidget(), frame->statusBar());
+    QCOMPARE(frame->LockIndicators()->ScrollLock()->accessibleName(), QStringLiteral("SCRL"));
 }
 
 void MainFrameTest::commandsFollowTheImage() {
