@@ -492,6 +492,17 @@ std::uint32_t GetChipDataSize(std::string_view name) {
 std::uint32_t GetChipSpecialSize(std::string_view name) {
     return Lookup(name, [](const CHIPINFO& r) { return r.specialSize; }, 0);
 }
+std::uint32_t GetChipMemorySize(std::string_view name, MemoryType type) {
+    switch (type) {
+    case MemoryType::Code: return GetChipCodeSize(name);
+    case MemoryType::Data: return GetChipDataSize(name);
+    case MemoryType::Special: return GetChipSpecialSize(name);
+    }
+    return 0;
+}
+std::uint32_t GetChipMemoryCells(std::string_view name, MemoryType type) {
+    return GetChipMemorySize(name, type) / (HoldsWords(type) ? 2 : 1);
+}
 std::uint32_t GetChipCodeBase(std::string_view name) {
     return Lookup(name, [](const CHIPINFO& r) { return r.codeBase; }, 0);
 }

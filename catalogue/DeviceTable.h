@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/ChipInfo.h"
+#include "catalogue/MemoryTypes.h"
 
 #include <cstdint>
 #include <span>
@@ -25,6 +26,9 @@ int GetChipIndex(std::string_view name);                 // first row with the n
 std::uint32_t GetChipCodeSize(std::string_view name);     // 0
 std::uint32_t GetChipDataSize(std::string_view name);     // 0
 std::uint32_t GetChipSpecialSize(std::string_view name);  // 0
+std::uint32_t GetChipMemorySize(std::string_view name, MemoryType type);   // bytes; 0
+// Words of Code and Special, bytes of Data; 0.
+std::uint32_t GetChipMemoryCells(std::string_view name, MemoryType type);
 std::uint32_t GetChipCodeBase(std::string_view name);     // 0
 std::uint32_t GetChipDataBase(std::string_view name);     // 0
 std::uint32_t GetChipSpecialBase(std::string_view name);  // 0

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "catalogue/TextCompare.h"
 
 namespace korvane {
 
@@ -14,6 +18,26 @@ enum class MemoryType : std::uint32_t {
 
 // Wherever several memories are handled, they go in this order.
 inline constexpr MemoryType kMemoryOrder[] = {MemoryType::Code, MemoryType::Data, MemoryType::Special};
+
+// Code and Special hold words of two bytes; Data holds bytes.
+constexpr bool HoldsWords(MemoryType type) { return type != MemoryType::Data; }
+
+// The memory's name on command lines, in JSON and in the serial-number file.
+constexpr const char* MemoryKey(MemoryType type) {
+    switch (type) {
+    case MemoryType::Code: return "code";
+    case MemoryType::Data: return "data";
+    case MemoryType::Special: return "special";
+    }
+    return "";
+}
+
+// "code", "data" or "special", in any letter case.
+constexpr std::optional<MemoryType> ParseMemoryKey(std::string_view text) {
+    for (MemoryType type : kMemoryOrder)
+        if (EqualsIgnoringCase(text, MemoryKey(type))) return type;
+    return std::nullopt;
+}
 
 // One mark per image byte: does the cell hold a value, and did it verify.
 enum class CellMark : std::uint8_t {

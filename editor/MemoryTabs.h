@@ -27,8 +27,6 @@ std::vector<MemoryTab> BuildMemoryTabs(const CHexDoc& doc, std::string_view sele
 
 // Addresses in a memory's own units (words for Code and Special, bytes for Data) against
 // the byte offsets of its view.
-constexpr bool HoldsWords(MemoryType type) { return type != MemoryType::Data; }
-
 struct OffsetRange {
     std::int64_t first;
     std::int64_t last;

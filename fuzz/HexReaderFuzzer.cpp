@@ -55,12 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Read(load, text, device);
 
     // The image is laid out for the device whatever the file holds.
-    const std::array<std::uint32_t, 3> sizes = {GetChipCodeSize(device), GetChipDataSize(device),
-                                                GetChipSpecialSize(device)};
-    const std::array<MemoryType, 3> types = {MemoryType::Code, MemoryType::Data, MemoryType::Special};
-    for (std::size_t i = 0; i < types.size(); ++i) {
-        const ImageMemory& memory = load.doc.Memory(types[i]);
-        FUZZ_CHECK(memory.Size() == sizes[i]);
+    for (MemoryType type : kMemoryOrder) {
+        const ImageMemory& memory = load.doc.Memory(type);
+        FUZZ_CHECK(memory.Size() == GetChipMemorySize(device, type));
         FUZZ_CHECK(memory.marks.size() == memory.bytes.size());
     }
     FUZZ_CHECK(load.doc.GetDeviceName() == device);

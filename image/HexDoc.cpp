@@ -107,7 +107,7 @@ void CHexDoc::ChangeDevice(std::string_view deviceName) {
 
 void CHexDoc::SetCellMark(std::uint32_t address, MemoryType type, CellMark mark) {
     ImageMemory& memory = Memory(type);
-    const bool words = type != MemoryType::Data;
+    const bool words = HoldsWords(type);
     const std::uint64_t first = words ? 2ULL * address : address;
     const std::uint64_t count = words ? 2 : 1;
     if (first + count > memory.Size()) return;

@@ -11,7 +11,7 @@ std::uint32_t CompareWithFileImage(CHexDoc& image, const CHexDoc& file) {
     for (MemoryType type : kMemoryOrder) {
         const ImageMemory& theirs = file.Memory(type);
         const ImageMemory& ours = image.Memory(type);
-        const std::uint32_t unit = type == MemoryType::Data ? 1 : 2;
+        const std::uint32_t unit = HoldsWords(type) ? 2 : 1;
         const std::uint32_t cells = std::min(theirs.Size(), ours.Size()) / unit;
         for (std::uint32_t cell = 0; cell < cells; ++cell) {
             bool defined = false;

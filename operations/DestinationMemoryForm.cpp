@@ -51,12 +51,7 @@ std::size_t DestinationMemoryForm::Index(MemoryType type) {
 }
 
 std::optional<std::uint32_t> DestinationMemoryForm::LastAddress(std::string_view device, MemoryType type) {
-    std::uint32_t cells = 0;
-    switch (type) {
-    case MemoryType::Code: cells = GetChipCodeSize(device) / 2; break;
-    case MemoryType::Data: cells = GetChipDataSize(device); break;
-    case MemoryType::Special: cells = GetChipSpecialSize(device) / 2; break;
-    }
+    const std::uint32_t cells = GetChipMemoryCells(device, type);
     if (cells == 0) return std::nullopt;
     return cells - 1;
 }

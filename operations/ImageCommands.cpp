@@ -61,9 +61,7 @@ std::optional<std::vector<CImageCommands::Transfer>> CImageCommands::ChosenTrans
     if (!interactive) {
         // Whole memories of the selected device; one it lacks still gets a record, with nothing in it.
         const std::string& device = context_.options.chipName;
-        transfers.push_back({MemoryType::Code, {0, GetChipCodeSize(device)}});
-        transfers.push_back({MemoryType::Data, {0, GetChipDataSize(device)}});
-        transfers.push_back({MemoryType::Special, {0, GetChipSpecialSize(device)}});
+        for (MemoryType type : kMemoryOrder) transfers.push_back({type, {0, GetChipMemorySize(device, type)}});
         return transfers;
     }
     const std::optional<MemoryChoice> choice =

@@ -15,15 +15,6 @@ bool Flagged(MemoryType type, bool code, bool data, bool special) {
     return false;
 }
 
-std::uint32_t MemorySize(std::string_view device, std::uint8_t memoryType) {
-    switch (static_cast<MemoryType>(memoryType)) {
-    case MemoryType::Data: return GetChipDataSize(device);
-    case MemoryType::Code: return GetChipCodeSize(device);
-    case MemoryType::Special: return GetChipSpecialSize(device);
-    }
-    return 0;
-}
-
 }  // namespace
 
 std::string COperations::DeviceBarDevice() const {
@@ -47,7 +38,7 @@ void COperations::QueueErase(std::uint8_t memoryType, std::string_view deviceNam
 
 void COperations::QueueBlankCheck(std::uint8_t memoryType) {
     auto cmd = NewRecord(CMD_BLANK_CHECK, memoryType, {});
-    cmd->address = MemorySize(DeviceBarDevice(), memoryType);
+    cmd->address = GetChipMemorySize(DeviceBarDevice(), static_cast<MemoryType>(memoryType));
     context_.queue.AddCommand(std::move(cmd));
 }
 
@@ -73,7 +64,7 @@ bool COperations::SilentTransfer(std::uint32_t command, std::string_view device,
     for (MemoryType type : kMemoryOrder) {
         const auto memoryType = static_cast<std::uint8_t>(type);
         if (Flagged(type, code, data, special))
-            image.QueueMemoryCommand(memoryType, command, 0, MemorySize(device, memoryType), device);
+            image.QueueMemoryCommand(memoryType, command, 0, GetChipMemorySize(device, type), device);
     }
     return WaitForWorker();
 }

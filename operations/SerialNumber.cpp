@@ -18,32 +18,6 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     }
 }
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
-
-const char* MemoryName(MemoryType type) {
-    switch (type) {
-    case MemoryType::Code: return "code";
-    case MemoryType::Data: return "data";
-    case MemoryType::Special: return "special";
-    }
-    return "";
-}
-
-std::uint32_t DeviceMemorySize(std::string_view device, MemoryType type) {
-    switch (type) {
-    case MemoryType::Code: return GetChipCodeSize(device);
-    case MemoryType::Data: return GetChipDataSize(device);
-    case MemoryType::Special: return GetChipSpecialSize(device);
-    }
-    return 0;
-}
-
 }  // namespace
 
 std::uint32_t SerialPlace::MaxValue() const {
@@ -65,14 +39,12 @@ std::optional<SerialPlace> ParseSerialPlace(std::string_view text, std::string& 
     if (parts.size() < 3 || parts.size() > 5) return std::nullopt;
 
     SerialPlace place;
-    const std::string memory = Lower(parts[0]);
-    if (memory == "code") place.memory = MemoryType::Code;
-    else if (memory == "data") place.memory = MemoryType::Data;
-    else if (memory == "special") place.memory = MemoryType::Special;
-    else {
+    const std::optional<MemoryType> memory = ParseMemoryKey(parts[0]);
+    if (!memory) {
         error = "unknown memory \"" + std::string(parts[0]) + "\" (code, data or special)";
         return std::nullopt;
     }
+    place.memory = *memory;
     const auto address = ParseSerialNumberValue(parts[1]);
     if (!address || *address > 0x7FFFFFFF) {
         error = "bad address \"" + std::string(parts[1]) + "\"";
@@ -88,9 +60,9 @@ std::optional<SerialPlace> ParseSerialPlace(std::string_view text, std::string& 
 
     std::size_t next = 3;
     if (next < parts.size()) {
-        const std::string order = Lower(parts[next]);
-        if (order == "le" || order == "be") {
-            place.order = order == "le" ? SerialPlace::Order::Little : SerialPlace::Order::Big;
+        const bool little = EqualsIgnoringCase(parts[next], "le");
+        if (little || EqualsIgnoringCase(parts[next], "be")) {
+            place.order = little ? SerialPlace::Order::Little : SerialPlace::Order::Big;
             ++next;
         }
     }
@@ -110,19 +82,19 @@ std::optional<SerialPlace> ParseSerialPlace(std::string_view text, std::string& 
 
 std::string FormatSerialPlace(const SerialPlace& place) {
     char text[80];
-    std::snprintf(text, sizeof text, "%s:0x%X:%u:%s:%u", MemoryName(place.memory), place.address, place.size,
+    std::snprintf(text, sizeof text, "%s:0x%X:%u:%s:%u", MemoryKey(place.memory), place.address, place.size,
                   place.order == SerialPlace::Order::Little ? "le" : "be", place.step);
     return text;
 }
 
 std::string CheckSerialPlace(const SerialPlace& place, std::string_view device) {
-    const std::uint64_t size = DeviceMemorySize(device, place.memory);
+    const std::uint64_t size = GetChipMemorySize(device, place.memory);
     const std::uint64_t end = std::uint64_t{place.ByteOffset()} + place.size;
-    if (size == 0) return std::string(device) + " has no " + MemoryName(place.memory) + " memory";
+    if (size == 0) return std::string(device) + " has no " + MemoryKey(place.memory) + " memory";
     if (end > size) {
         char text[160];
         std::snprintf(text, sizeof text, "the serial number at %s address 0x%X (%u bytes) runs past the end of %s",
-                      MemoryName(place.memory), place.address, place.size, std::string(device).c_str());
+                      MemoryKey(place.memory), place.address, place.size, std::string(device).c_str());
         return text;
     }
     return {};

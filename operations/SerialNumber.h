@@ -23,7 +23,7 @@ struct SerialPlace {
     std::uint32_t step = 1;     // at least 1, so no number comes twice
 
     // The first image byte: word memories hold word w at bytes 2w (high) and 2w+1 (low).
-    std::uint32_t ByteOffset() const { return memory == MemoryType::Data ? address : 2 * address; }
+    std::uint32_t ByteOffset() const { return HoldsWords(memory) ? 2 * address : address; }
     // The largest number SIZE bytes hold.
     std::uint32_t MaxValue() const;
     // The number's bytes in image order.

@@ -19,7 +19,7 @@ std::size_t Slot(MemoryType type) {
     return 0;
 }
 
-const char* UnitName(MemoryType type) { return type == MemoryType::Data ? "bytes" : "words"; }
+const char* UnitName(MemoryType type) { return HoldsWords(type) ? "words" : "bytes"; }
 
 std::string Hex(std::uint32_t value) {
     char text[16];
@@ -49,7 +49,7 @@ std::optional<std::vector<MemoryType>> ParseMemoryList(std::string_view list, st
     while (true) {
         const std::size_t comma = list.find(',');
         const std::string_view item = list.substr(0, comma);
-        const std::optional<MemoryType> type = ParseMemoryName(item);
+        const std::optional<MemoryType> type = ParseMemoryKey(item);
         if (!type) {
             error = "--memory: \"" + std::string(item) + "\" is not a memory; use code, data and special, "
                     "separated by commas";
@@ -70,24 +70,6 @@ std::optional<std::vector<MemoryType>> ParseMemoryList(std::string_view list, st
 
 bool MemorySelection::IsNamed(MemoryType type) const { return named[Slot(type)]; }
 
-const char* MemoryKey(MemoryType type) {
-    switch (type) {
-    case MemoryType::Code: return "code";
-    case MemoryType::Data: return "data";
-    case MemoryType::Special: return "special";
-    }
-    return "";
-}
-
-std::uint32_t MemoryCells(std::string_view device, MemoryType type) {
-    switch (type) {
-    case MemoryType::Code: return GetChipCodeSize(device) / 2;
-    case MemoryType::Data: return GetChipDataSize(device);
-    case MemoryType::Special: return GetChipSpecialSize(device) / 2;
-    }
-    return 0;
-}
-
 std::optional<std::uint32_t> ParseAddress(std::string_view text) {
     int base = 10;
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
@@ -101,16 +83,10 @@ std::optional<std::uint32_t> ParseAddress(std::string_view text) {
     return value;
 }
 
-std::optional<MemoryType> ParseMemoryName(std::string_view text) {
-    for (MemoryType type : kMemoryOrder)
-        if (EqualsIgnoringCase(text, MemoryKey(type))) return type;
-    return std::nullopt;
-}
-
 std::optional<RangeArgument> ParseRangeArgument(std::string_view text) {
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    const std::optional<MemoryType> type = ParseMemoryName(text.substr(0, colon));
+    const std::optional<MemoryType> type = ParseMemoryKey(text.substr(0, colon));
     const std::string_view bounds = text.substr(colon + 1);
     const std::size_t dash = bounds.find('-');
     if (!type || dash == std::string_view::npos) return std::nullopt;
@@ -130,7 +106,7 @@ MemorySelection SelectMemories(std::string_view device, ChooserMode mode,
         const auto types = ParseMemoryList(*memoryList, error);
         if (!types) return Failure(kExitUsage, error);
         for (MemoryType type : *types) {
-            if (MemoryCells(device, type) == 0)
+            if (GetChipMemoryCells(device, type) == 0)
                 return Failure(kExitUsage, name + " has no " + MemoryKey(type) + " memory");
             if (mode == ChooserMode::Erase && !IsErasable(device, type))
                 return Failure(kExitNotSupported,
@@ -140,7 +116,7 @@ MemorySelection SelectMemories(std::string_view device, ChooserMode mode,
         }
     } else {
         for (MemoryType type : kMemoryOrder)
-            if (MemoryCells(device, type) != 0 && (mode != ChooserMode::Erase || IsErasable(device, type)))
+            if (GetChipMemoryCells(device, type) != 0 && (mode != ChooserMode::Erase || IsErasable(device, type)))
                 selection.choice.Of(type).chosen = true;
         if (!selection.choice.code.chosen && !selection.choice.data.chosen && !selection.choice.special.chosen)
             return Failure(kExitNotSupported, name + (mode == ChooserMode::Erase ? " has no memory that can be erased"
@@ -149,7 +125,7 @@ MemorySelection SelectMemories(std::string_view device, ChooserMode mode,
 
     for (MemoryType type : kMemoryOrder) {
         MemoryRange& range = selection.choice.Of(type);
-        if (range.chosen) range.last = MemoryCells(device, type) - 1;
+        if (range.chosen) range.last = GetChipMemoryCells(device, type) - 1;
     }
 
     if (!ranges.empty() && mode != ChooserMode::Ranges)
@@ -163,7 +139,7 @@ MemorySelection SelectMemories(std::string_view device, ChooserMode mode,
                                            "or decimal)");
         const MemoryType type = argument->type;
         const char* key = MemoryKey(type);
-        const std::uint32_t cells = MemoryCells(device, type);
+        const std::uint32_t cells = GetChipMemoryCells(device, type);
         if (cells == 0) return Failure(kExitUsage, "--range " + text + ": " + name + " has no " + key + " memory");
         if (ranged[Slot(type)]) return Failure(kExitUsage, "--range names the " + std::string(key) + " memory twice");
         MemoryRange& range = selection.choice.Of(type);
@@ -188,7 +164,7 @@ void FitToImage(MemorySelection& selection, const CHexDoc& image, const std::str
         MemoryRange& range = selection.choice.Of(type);
         if (!range.chosen) continue;
         const std::uint32_t size = image.Memory(type).Size();
-        const std::uint32_t cells = type == MemoryType::Data ? size : size / 2;
+        const std::uint32_t cells = HoldsWords(type) ? size / 2 : size;
         if (range.first >= cells) {
             if (selection.IsNamed(type)) {
                 selection.exitCode = kExitFile;

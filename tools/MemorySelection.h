@@ -30,9 +30,6 @@ struct MemorySelection {
 // "0x3FF" (hexadecimal) or "1023" (decimal), up to 32 bits; nothing for anything else.
 std::optional<std::uint32_t> ParseAddress(std::string_view text);
 
-// "code", "data" or "special", in any letter case.
-std::optional<MemoryType> ParseMemoryName(std::string_view text);
-
 // One --range value, "MEMORY:FROM-TO", not yet checked against a device.
 struct RangeArgument {
     MemoryType type = MemoryType::Code;
@@ -52,10 +49,5 @@ MemorySelection SelectMemories(std::string_view device, ChooserMode mode,
 // of its own length). A memory the image lacks is left out when it came by default; one the
 // user named is a file error. Nothing left is a file error too.
 void FitToImage(MemorySelection& selection, const CHexDoc& image, const std::string& fileName);
-
-// The cells of a memory of the device: words for Code and Special, bytes for Data.
-std::uint32_t MemoryCells(std::string_view device, MemoryType type);
-
-const char* MemoryKey(MemoryType type);  // "code", "data", "special"
 
 }  // namespace korvane::tools

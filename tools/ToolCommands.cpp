@@ -69,12 +69,10 @@ Json RowToJson(const CHIPINFO& row) {
 
 struct NamedMemory {
     MemoryType type;
-    const char* key;
     const char* title;
 };
-constexpr NamedMemory kMemories[] = {{MemoryType::Code, "code", "Code"},
-                                     {MemoryType::Data, "data", "Data"},
-                                     {MemoryType::Special, "special", "Special"}};
+constexpr NamedMemory kMemories[] = {
+    {MemoryType::Code, "Code"}, {MemoryType::Data, "Data"}, {MemoryType::Special, "Special"}};
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
@@ -157,7 +155,7 @@ int DumpImage(const Console& console, const std::string& chip, const std::filesy
                 bytes += HexByte(memory.bytes[i]);
                 marks += static_cast<char>('0' + static_cast<int>(memory.marks[i]));
             }
-            result[named.key] = Json{{"size", memory.Size()}, {"bytes", bytes}, {"marks", marks}};
+            result[MemoryKey(named.type)] = Json{{"size", memory.Size()}, {"bytes", bytes}, {"marks", marks}};
         }
         console.out << JsonText(result) << '\n';
         return kExitOk;
@@ -166,7 +164,7 @@ int DumpImage(const Console& console, const std::string& chip, const std::filesy
     for (const NamedMemory& named : kMemories) {
         const ImageMemory& memory = doc->Memory(named.type);
         if (!memory.IsPresent()) continue;
-        const bool words = named.type != MemoryType::Data;  // Code and Special hold words
+        const bool words = HoldsWords(named.type);
         console.out << '\n' << named.title << " memory, " << memory.Size() << " bytes";
         if (words) console.out << " (" << memory.Size() / 2 << " words)";
         console.out << ":\n";

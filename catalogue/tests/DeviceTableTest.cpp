@@ -358,6 +358,28 @@ TEST(DeviceTable, LookupsOfKnownNames) {
     EXPECT_EQ(GetChipIndex("IS93C66A"), 383);
 }
 
+TEST(DeviceTable, MemorySizesByTypeInBytesAndCells) {
+    struct Case { const char* name; MemoryType type; std::uint32_t bytes, cells; };
+    for (const Case& c : {Case{"PIC16F84", MemoryType::Code, 2048, 1024},
+                          Case{"PIC16F84", MemoryType::Data, 64, 64},
+                          Case{"PIC16F84", MemoryType::Special, 16, 8},
+                          Case{"24LC256", MemoryType::Data, 32768, 32768},
+                          Case{"24LC256", MemoryType::Code, 0, 0},
+                          Case{"pic16f84", MemoryType::Code, 0, 0}}) {
+        SCOPED_TRACE(std::string(c.name) + " " + MemoryKey(c.type));
+        EXPECT_EQ(GetChipMemorySize(c.name, c.type), c.bytes);
+        EXPECT_EQ(GetChipMemoryCells(c.name, c.type), c.cells);
+    }
+}
+
+TEST(MemoryTypes, KeysReadInAnyCaseAndNothingElse) {
+    for (MemoryType type : kMemoryOrder) EXPECT_EQ(ParseMemoryKey(MemoryKey(type)), type);
+    EXPECT_EQ(ParseMemoryKey("SPECIAL"), MemoryType::Special);
+    EXPECT_EQ(ParseMemoryKey("Data"), MemoryType::Data);
+    for (const char* text : {"", "cod", "codes", "eeprom", " code"})
+        EXPECT_EQ(ParseMemoryKey(text), std::nullopt) << text;
+}
+
 TEST(DeviceTable, EraseMaskBitsAreCodeDataSpecial) {
     struct Case { const char* name; bool any, code, data, special; };
     for (const Case& c : {Case{"PIC16F84", true, true, true, true},
