@@ -194,13 +194,15 @@ public:
         outgoing_.push_back({std::move(bytes), start, 0, false});
     }
 
-    // When something next becomes due, in either direction.
-    std::optional<Clock::time_point> NextDeadline() const {
+    // When something next becomes due by the clock, in either direction. A reply byte already
+    // due waits for the terminal to take it, not for the clock: a client that stops reading
+    // must not make the loop spin.
+    std::optional<Clock::time_point> NextDeadline(Clock::time_point now) const {
         std::optional<Clock::time_point> next;
         if (!incoming_.empty()) next = incoming_.front().arrival;
         if (!outgoing_.empty()) {
             const Clock::time_point out = NextByteDue(outgoing_.front());
-            next = next ? std::min(*next, out) : out;
+            if (out > now) next = next ? std::min(*next, out) : out;
         }
         return next;
     }
@@ -446,7 +448,7 @@ int Run(const Options& options) {
 
     for (;;) {
         const Clock::time_point now = Clock::now();
-        std::optional<Clock::time_point> wake = line.NextDeadline();
+        std::optional<Clock::time_point> wake = line.NextDeadline(now);
         if (waitsForRest()) {
             const Clock::time_point giveUp = lastReceived + frameTimeout;
             wake = wake ? std::min(*wake, giveUp) : giveUp;
