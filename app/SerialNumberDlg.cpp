@@ -1,5 +1,7 @@
 #include "app/SerialNumberDlg.h"
 
+#include "catalogue/NumberText.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -15,16 +17,7 @@ namespace {
 
 const MemoryType kMemories[] = {MemoryType::Code, MemoryType::Data, MemoryType::Special};
 
-// "0x10" or "16".
-std::optional<std::uint32_t> Number(const QString& text) {
-    bool ok = false;
-    const QString trimmed = text.trimmed();
-    const qulonglong value = trimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
-                                 ? trimmed.mid(2).toULongLong(&ok, 16)
-                                 : trimmed.toULongLong(&ok, 10);
-    if (!ok || value > 0xFFFFFFFFull) return std::nullopt;
-    return static_cast<std::uint32_t>(value);
-}
+std::optional<std::uint32_t> Number(const QString& text) { return ParseNumber(text.trimmed().toStdString()); }
 
 template <typename Widget>
 Widget* Named(Widget* widget, const QString& name) {

@@ -155,6 +155,9 @@ FileResult ReplaceFileContent(const std::filesystem::path& path, std::string_vie
         ::unlink(temporary.c_str());
         return failed;
     }
+    // The rename reaches the disk with its folder, so a crash leaves the old file or the new one.
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    if (FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir.Get() >= 0) ::fsync(dir.Get());
     return FileResult::Ok();
 }
 

@@ -23,7 +23,8 @@ FileResult LoadDocument(CHexDoc& doc, const std::filesystem::path& path, std::st
 FileResult SaveDocument(CHexDoc& doc, const std::filesystem::path& path, std::string_view deviceName,
                         Prompter& prompter);
 
-// Replaces the file's content atomically (write a temporary file beside it, then rename).
+// Replaces the file's content atomically and durably (write a temporary file beside it, flush
+// it, rename it, flush the folder).
 // Symbolic links are followed: their final target is replaced (or created) and the links
 // stay. A device or FIFO is written in place.
 FileResult ReplaceFileContent(const std::filesystem::path& path, std::string_view content);

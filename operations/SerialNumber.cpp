@@ -1,8 +1,8 @@
 #include "operations/SerialNumber.h"
 
 #include "catalogue/DeviceTable.h"
+#include "catalogue/NumberText.h"
 
-#include <charconv>
 #include <cstdio>
 
 namespace korvane {
@@ -45,13 +45,13 @@ std::optional<SerialPlace> ParseSerialPlace(std::string_view text, std::string& 
         return std::nullopt;
     }
     place.memory = *memory;
-    const auto address = ParseSerialNumberValue(parts[1]);
+    const auto address = ParseNumber(parts[1]);
     if (!address || *address > 0x7FFFFFFF) {
         error = "bad address \"" + std::string(parts[1]) + "\"";
         return std::nullopt;
     }
     place.address = *address;
-    const auto size = ParseSerialNumberValue(parts[2]);
+    const auto size = ParseNumber(parts[2]);
     if (!size || *size < 1 || *size > 4) {
         error = "the size is 1 to 4 bytes, not \"" + std::string(parts[2]) + "\"";
         return std::nullopt;
@@ -67,7 +67,7 @@ std::optional<SerialPlace> ParseSerialPlace(std::string_view text, std::string& 
         }
     }
     if (next < parts.size()) {
-        const auto step = ParseSerialNumberValue(parts[next]);
+        const auto step = ParseNumber(parts[next]);
         if (!step || *step == 0) {
             error = "the step is a number from 1, not \"" + std::string(parts[next]) + "\"";
             return std::nullopt;
@@ -129,18 +129,6 @@ std::string FormatSerialNumber(const SerialPlace& place, std::uint32_t value) {
     char text[40];
     std::snprintf(text, sizeof text, "%u (0x%0*X)", value, static_cast<int>(2 * place.size), value);
     return text;
-}
-
-std::optional<std::uint32_t> ParseSerialNumberValue(std::string_view text) {
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
 }
 
 }  // namespace korvane

@@ -54,7 +54,4 @@ bool ApplySerialNumber(CHexDoc& image, const SerialPlace& place, std::uint32_t v
 // "1000 (0x03E8)": the number as the log shows it, hex digits for its size.
 std::string FormatSerialNumber(const SerialPlace& place, std::uint32_t value);
 
-// A number as the settings and the command line write it: "0x3FF" or "1023", 32 bits at most.
-std::optional<std::uint32_t> ParseSerialNumberValue(std::string_view text);
-
 }  // namespace korvane

@@ -1,5 +1,8 @@
 #include "operations/SerialNumberBatch.h"
 
+#include "catalogue/NumberText.h"
+#include "image/DocumentFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -17,21 +20,18 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-std::optional<std::uint32_t> ParseValue(std::string_view text) { return ParseSerialNumberValue(Trim(text)); }
+std::optional<std::uint32_t> ParseValue(std::string_view text) { return ParseNumber(Trim(text)); }
+
+// next may stand one past the last 32-bit number: the batch is used up.
+std::optional<std::uint64_t> ParseNext(std::string_view text) {
+    const std::string_view trimmed = Trim(text);
+    if (const auto value = ParseNumber(trimmed)) return *value;
+    if (trimmed == std::to_string(kSerialNumbersUsedUp)) return kSerialNumbersUsedUp;
+    return std::nullopt;
+}
 
 std::string OsError(const std::filesystem::path& path, const char* what) {
     return path.string() + ": " + what + ": " + std::strerror(errno);
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ bool LoadSerialNumberFile(const std::filesystem::path& file, SerialNumberSetting
             loaded.place = ParseSerialPlace(value, why);
             if (!loaded.place) return fail(why);
         } else if (key == "next") {
-            const auto next = ParseValue(value);
+            const auto next = ParseNext(value);
             if (!next) return fail("next is a number");
             loaded.next = *next;
             hasNext = true;
@@ -115,36 +115,23 @@ std::string FormatSerialNumberFile(const SerialNumberSetting& setting) {
 }
 
 bool SaveSerialNumberFile(const std::filesystem::path& file, const SerialNumberSetting& setting, std::string& error) {
-    const std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-    std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        error = OsError(folder, "cannot save the serial numbers");
-        return false;
-    }
-    const bool written = WriteAll(fd, FormatSerialNumberFile(setting)) && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    ::close(fd);
-    if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
-        if (written) errno = writeErrno;
-        error = OsError(file, "cannot save the serial numbers");
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    const FileResult saved = ReplaceFileContent(file, FormatSerialNumberFile(setting));
+    if (!saved.IsOk()) error = saved.message;
+    return saved.IsOk();
 }
 
-CSerialNumberLock::~CSerialNumberLock() {
+CSerialNumberLock::~CSerialNumberLock() { Release(); }
+
+void CSerialNumberLock::Release() {
     if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
 }
 
 bool CSerialNumberLock::Acquire(const std::filesystem::path& file, std::string& error) {
-    const std::filesystem::path lock = file.string() + ".lock";
+    // Every name of the file (a symbolic link, another relative path) locks the same lock.
+    std::error_code ignored;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ignored);
+    const std::filesystem::path lock = (canonical.empty() ? file : canonical).string() + ".lock";
     const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = OsError(lock, "cannot lock the serial numbers");
@@ -155,7 +142,7 @@ bool CSerialNumberLock::Acquire(const std::filesystem::path& file, std::string& 
         ::close(fd);
         return false;
     }
-    if (fd_ >= 0) ::close(fd_);
+    Release();
     fd_ = fd;
     return true;
 }
@@ -195,8 +182,8 @@ SerialNumberSetting CSerialNumberBatch::PersistentLocked() const {
     SerialNumberSetting setting;
     setting.enabled = enabled_;
     setting.place = place_;
-    // A next past 32 bits is kept at the top; Take refuses it by the place's size anyway.
-    setting.next = static_cast<std::uint32_t>(std::min<std::uint64_t>(savedNext_, 0xFFFFFFFFu));
+    // Past the last 32-bit number the batch is used up; Take refuses anything past the place's size.
+    setting.next = std::min(savedNext_, kSerialNumbersUsedUp);
     // Numbers below the saved next that no good chip holds: those handed back and those still
     // on a board, which a crash would leave unused.
     for (const auto* set : {&free_, &inFlight_})

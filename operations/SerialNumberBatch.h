@@ -11,12 +11,14 @@
 
 namespace korvane {
 
+inline constexpr std::uint64_t kSerialNumbersUsedUp = std::uint64_t{1} << 32;
+
 // A batch of serial numbers as its file keeps it: where the number goes, the next number never
 // handed out, and numbers handed back by chips that failed, which come again first.
 struct SerialNumberSetting {
     bool enabled = false;               // the window numbers its writes
     std::optional<SerialPlace> place;
-    std::uint32_t next = 1;
+    std::uint64_t next = 1;             // kSerialNumbersUsedUp when the last 32-bit number is given
     std::set<std::uint32_t> free;       // all below next
 
     bool operator==(const SerialNumberSetting&) const = default;
@@ -41,6 +43,7 @@ public:
 
     // False (and why) when another program holds it or it cannot be made.
     bool Acquire(const std::filesystem::path& file, std::string& error);
+    void Release();
 
 private:
     int fd_ = -1;

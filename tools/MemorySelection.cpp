@@ -1,10 +1,10 @@
 #include "tools/MemorySelection.h"
 
 #include "catalogue/DeviceTable.h"
+#include "catalogue/NumberText.h"
 #include "catalogue/TextCompare.h"
 #include "tools/ToolCommands.h"
 
-#include <charconv>
 #include <cstdio>
 
 namespace korvane::tools {
@@ -70,19 +70,6 @@ std::optional<std::vector<MemoryType>> ParseMemoryList(std::string_view list, st
 
 bool MemorySelection::IsNamed(MemoryType type) const { return named[Slot(type)]; }
 
-std::optional<std::uint32_t> ParseAddress(std::string_view text) {
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        text.remove_prefix(2);
-    }
-    if (text.empty()) return std::nullopt;
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 std::optional<RangeArgument> ParseRangeArgument(std::string_view text) {
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
@@ -90,8 +77,8 @@ std::optional<RangeArgument> ParseRangeArgument(std::string_view text) {
     const std::string_view bounds = text.substr(colon + 1);
     const std::size_t dash = bounds.find('-');
     if (!type || dash == std::string_view::npos) return std::nullopt;
-    const std::optional<std::uint32_t> first = ParseAddress(bounds.substr(0, dash));
-    const std::optional<std::uint32_t> last = ParseAddress(bounds.substr(dash + 1));
+    const std::optional<std::uint32_t> first = ParseNumber(bounds.substr(0, dash));
+    const std::optional<std::uint32_t> last = ParseNumber(bounds.substr(dash + 1));
     if (!first || !last) return std::nullopt;
     return RangeArgument{*type, *first, *last};
 }

@@ -27,9 +27,6 @@ struct MemorySelection {
     bool IsNamed(MemoryType type) const;
 };
 
-// "0x3FF" (hexadecimal) or "1023" (decimal), up to 32 bits; nothing for anything else.
-std::optional<std::uint32_t> ParseAddress(std::string_view text);
-
 // One --range value, "MEMORY:FROM-TO", not yet checked against a device.
 struct RangeArgument {
     MemoryType type = MemoryType::Code;

@@ -179,6 +179,40 @@ TEST(SerialNumberBatch, StopsWhenTheNumbersNoLongerFit) {
     EXPECT_NE(error.find("no serial number left"), std::string::npos) << error;
 }
 
+TEST(SerialNumberBatch, TheLastFourByteNumberIsGivenOnceAcrossRuns) {
+    testing::TempFolder folder;
+    const auto file = folder / "batch";
+    {
+        CSerialNumberBatch batch(file, Batch(0xFFFFFFFFu, 1, 4));
+        std::string error;
+        const auto last = batch.Take(error);
+        ASSERT_EQ(last, 0xFFFFFFFFu);
+        ASSERT_TRUE(batch.Used(*last, error)) << error;
+    }
+    CSerialNumberBatch again(file, Reload(file));
+    std::string error;
+    EXPECT_FALSE(again.Take(error));
+    EXPECT_NE(error.find("no serial number left"), std::string::npos) << error;
+}
+
+TEST(SerialNumberBatch, ALinkedFileKeepsItsLinkAndLocksWithItsTarget) {
+    testing::TempFolder folder;
+    std::string error;
+    ASSERT_TRUE(SaveSerialNumberFile(folder / "real", Batch(10), error)) << error;
+    std::filesystem::create_symlink("real", folder / "link");
+    {
+        CSerialNumberBatch batch(folder / "link", Reload(folder / "link"));
+        const auto value = batch.Take(error);
+        ASSERT_TRUE(batch.Used(*value, error)) << error;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link"));
+    EXPECT_EQ(Reload(folder / "real").next, 11u);
+
+    CSerialNumberLock byLink, byTarget;
+    ASSERT_TRUE(byLink.Acquire(folder / "link", error)) << error;
+    EXPECT_FALSE(byTarget.Acquire(folder / "real", error));
+}
+
 TEST(SerialNumberBatch, AFileThatCannotBeSavedStopsTheBatch) {
     testing::TempFolder folder;
     CSerialNumberBatch batch(folder / "missing-folder" / "batch", Batch(5));
@@ -212,10 +246,14 @@ TEST(SerialNumberFile, RoundTripsAndRefusesWhatItCannotTrust) {
     ASSERT_TRUE(SaveSerialNumberFile(folder / "batch", setting, error)) << error;
     EXPECT_EQ(Reload(folder / "batch"), setting);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);  // no leftovers
+    setting.next = kSerialNumbersUsedUp;  // a used-up batch stays used up
+    ASSERT_TRUE(SaveSerialNumberFile(folder / "batch", setting, error)) << error;
+    EXPECT_EQ(Reload(folder / "batch"), setting);
 
     const std::pair<const char*, const char*> bad[] = {
         {"place=data:0:2\n", "no next"},
         {"next=12x\n", "next is a number"},
+        {"next=4294967297\n", "next is a number"},
         {"next=5\nfree=7\n", "not below next"},
         {"next=5\nnxt=6\n", "unknown key"},
         {"next=5\nplace=data:0:9\n", "size"},

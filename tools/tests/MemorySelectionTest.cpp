@@ -1,5 +1,7 @@
 #include "tools/MemorySelection.h"
 
+#include "catalogue/NumberText.h"
+
 #include "tools/ToolCommands.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +24,14 @@ struct AddressCase {
 
 void PrintTo(const AddressCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
-class ParseAddressTest : public ::testing::TestWithParam<AddressCase> {};
+class ParseNumberTest : public ::testing::TestWithParam<AddressCase> {};
 
-TEST_P(ParseAddressTest, AcceptsHexWithPrefixAndDecimalOnly) {
-    EXPECT_EQ(ParseAddress(GetParam().text), GetParam().value) << GetParam().text;
+TEST_P(ParseNumberTest, AcceptsHexWithPrefixAndDecimalOnly) {
+    EXPECT_EQ(ParseNumber(GetParam().text), GetParam().value) << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ParseAddressTest,
+    Table, ParseNumberTest,
     ::testing::Values(AddressCase{"0", 0U}, AddressCase{"1023", 1023U}, AddressCase{"0x3FF", 0x3FFU},
                       AddressCase{"0X1f", 0x1FU}, AddressCase{"010", 10U},  // decimal, not octal
                       AddressCase{"4294967295", std::numeric_limits<std::uint32_t>::max()},
