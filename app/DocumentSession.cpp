@@ -41,6 +41,13 @@ FileResult CDocumentSession::Open(const std::filesystem::path& path, const std::
     return result;
 }
 
+FileResult CDocumentSession::Reload(const std::string& device) {
+    auto document = std::make_unique<CHexDoc>();
+    FileResult result = LoadDocument(*document, path_, device, prompter_);
+    if (result.IsOk()) document_ = std::move(document);
+    return result;
+}
+
 FileResult CDocumentSession::Save(const std::filesystem::path& path, const std::string& device) {
     if (!document_) return FileResult::Refused();
     std::error_code error;

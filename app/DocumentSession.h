@@ -35,6 +35,8 @@ public:
     // Saves under the path: "Do you want to overwrite existing file?" first when the image
     // already has a path and the file exists. The image takes the path once saved.
     FileResult Save(const std::filesystem::path& path, const std::string& device);
+    // Reads the image's file again; on failure the reader has told the user and the image stays.
+    FileResult Reload(const std::string& device);
     void Close();
 
 private:

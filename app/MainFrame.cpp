@@ -146,6 +146,10 @@ CMainFrame::CMainFrame(COptions& options, const CSettingsStore& store, CancelFla
 CMainFrame::~CMainFrame() {
     queue_->SetRunEndedListener({});
     log_.SetRecorder({});
+    // These widgets detach from the image and the log as they go; QWidget would delete them only
+    // after our members, the image and the log among them, are gone.
+    delete child_;
+    delete messageBar_;
 }
 
 // ---- construction ----
@@ -412,6 +416,7 @@ void CMainFrame::OnRunEnded() {
     operations_->Production().OnRunEnded(queue_->GetExitCode());
     ShowCounters();
     UpdateCommandStates();
+    if (session_.HasDocument()) OnFileChangedOnDisk(QString::fromStdString(session_.Path().string()));
 }
 
 void CMainFrame::ShowCounters() {
@@ -446,12 +451,17 @@ bool CMainFrame::SaveModifiedDocuments() {
     return answer == QMessageBox::No || FileSave();
 }
 
+void CMainFrame::CloseChildWindow() {
+    if (!child_) return;
+    central_->removeWidget(child_);
+    delete child_;
+    child_ = nullptr;
+}
+
+bool CMainFrame::ImageInUse() const { return queue_->IsRunning() || QApplication::activeModalWidget() != nullptr; }
+
 void CMainFrame::CloseAllDocuments() {
-    if (child_) {
-        central_->removeWidget(child_);
-        delete child_;
-        child_ = nullptr;
-    }
+    CloseChildWindow();
     session_.Close();
     WatchDocumentFile();
     UpdateTitle();
@@ -611,7 +621,8 @@ void CMainFrame::OnFileChangedOnDisk(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return;  // gone or half written: the next change tells
     const QByteArray content = file.readAll();
-    if (content == watchedContent_ || queue_->IsRunning()) return;
+    // A change while the image is in use is looked at again when the run ends.
+    if (content == watchedContent_ || ImageInUse()) return;
     watchedContent_ = content;
     const bool modified = session_.IsModified();
     if (modified || !options_.reloadChangedFile) {
@@ -619,8 +630,10 @@ void CMainFrame::OnFileChangedOnDisk(const QString& path) {
                                           : tr("%1 has changed on disk. Reload it?");
         if (!prompter_->AskYesNo(question.arg(path).toStdString(), MessageIcon::Question)) return;
     }
-    CloseAllDocuments();
-    if (session_.Open(ToStd(path), DeviceBarDevice()).IsOk()) ShowDocument();
+    // A file that does not load (a build still writing it) leaves the image open as it was.
+    CloseChildWindow();
+    session_.Reload(DeviceBarDevice());
+    ShowDocument();
     WatchDocumentFile();
 }
 
@@ -639,6 +652,15 @@ QString CMainFrame::AskFileToRead(const QString& title) {
 }
 
 bool CMainFrame::OpenFile(const QString& path) {
+    // A file handed over by a second start may come while a dialog or a run holds the image.
+    if (ImageInUse()) {
+        prompter_->ShowMessage(tr("%1 was not opened: the open image is in use. Finish the board operation or "
+                                  "close the dialog, then open it again.")
+                                   .arg(path)
+                                   .toStdString(),
+                               MessageIcon::Warning);
+        return false;
+    }
     if (!SaveModifiedDocuments()) return false;
     CloseAllDocuments();
     const bool opened = session_.Open(ToStd(path), DeviceBarDevice()).IsOk();
@@ -755,22 +777,35 @@ void CMainFrame::LoadSerialNumbers() {
     operations_->Production().SetSerialNumbers(std::move(batch));
 }
 
+// Only the holder of the batch's lock changes it, from what the file holds now: a batch another
+// program is numbering, or one that cannot be read, is never overwritten with stale numbers.
 void CMainFrame::SerialNumbers() {
     const std::filesystem::path file = SerialNumberFile();
-    SerialNumberSetting setting;
     std::string error;
-    if (const CSerialNumberBatch* batch = operations_->Production().SerialNumbers()) setting = batch->Saved();
-    else if (std::filesystem::exists(file)) LoadSerialNumberFile(file, setting, error);
-    CSerialNumberDlg dialog(setting, DeviceBarDevice(), this);
-    if (dialog.exec() != QDialog::Accepted) return;
     std::error_code ignored;
     std::filesystem::create_directories(file.parent_path(), ignored);
+    CSerialNumberLock lock;
+    if (!serialLock_ && !lock.Acquire(file, error)) {
+        prompter_->ShowMessage(error, MessageIcon::Error);
+        return;
+    }
+    SerialNumberSetting setting;
+    const CSerialNumberBatch* batch = operations_->Production().SerialNumbers();
+    if (batch && serialLock_) {
+        setting = batch->Saved();
+    } else if (std::filesystem::exists(file) && !LoadSerialNumberFile(file, setting, error)) {
+        prompter_->ShowMessage(error, MessageIcon::Error);
+        return;
+    }
+    CSerialNumberDlg dialog(setting, DeviceBarDevice(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
     if (!SaveSerialNumberFile(file, dialog.Setting(), error)) {
-        log_.AddMessage(error, MsgError);
+        prompter_->ShowMessage(error, MessageIcon::Error);
         return;
     }
     operations_->Production().SetSerialNumbers({});
     serialLock_.reset();
+    lock.Release();
     LoadSerialNumbers();
 }
 

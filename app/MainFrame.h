@@ -141,6 +141,9 @@ private:
     QString DroppedImageFile(const QMimeData* mime) const;
     // The open file is watched; a change on disk that is not our own save reloads it.
     void WatchDocumentFile();
+    void CloseChildWindow();
+    // A run or a modal dialog works on the open image: it must not be replaced now.
+    bool ImageInUse() const;
     void OnFileChangedOnDisk(const QString& path);
     QString AskFileToRead(const QString& title);
     bool FileSave();

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <fstream>
@@ -41,6 +42,7 @@ class ProductionWindowTest : public QObject {
 private slots:
     void dialogIsNamedAndWorksFromTheKeyboard();
     void numberedWritesThroughTheWindow();
+    void aBatchTheWindowCannotHoldIsNeverOverwritten();
 };
 
 void ProductionWindowTest::dialogIsNamedAndWorksFromTheKeyboard() {
@@ -78,7 +80,7 @@ void ProductionWindowTest::dialogIsNamedAndWorksFromTheKeyboard() {
     const SerialNumberSetting chosen = dialog.Setting();
     QVERIFY(chosen.enabled);
     QVERIFY(chosen.place == (SerialPlace{MemoryType::Data, 0x3E, 2, SerialPlace::Order::Big, 1}));
-    QCOMPARE(chosen.next, 1000u);
+    QCOMPARE(chosen.next, std::uint64_t{1000});
     QVERIFY(chosen.free.empty());  // a new count forgets the old holes
 
     CSerialNumberDlg again(chosen, "PIC16F84");
@@ -150,6 +152,52 @@ void ProductionWindowTest::numberedWritesThroughTheWindow() {
     reset->trigger();
     QCOMPARE(frame.CountersLabel()->text(), QStringLiteral("Good: 0  Failed: 0"));
     QVERIFY(frame.Action(ID_SERIAL_NUMBERS)->isEnabled());
+}
+
+void ProductionWindowTest::aBatchTheWindowCannotHoldIsNeverOverwritten() {
+    struct Case {
+        const char* name;
+        const char* content;
+        bool heldElsewhere;
+        const char* why;
+    };
+    for (const Case& c : {Case{"held by korvanectl", "enabled=1\nplace=data:0:2\nnext=700\n", true, "in use"},
+                          Case{"unreadable", "enabled=1\nnext=seven hundred\n", false, "next is a number"}}) {
+        QTemporaryDir folder;
+        qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
+        const std::filesystem::path config = std::filesystem::path(folder.path().toStdString()) / "Tovak";
+        std::filesystem::create_directories(config);
+        std::ofstream(config / "Serial.conf") << c.content;
+        CSerialNumberLock otherProgram;
+        std::string error;
+        if (c.heldElsewhere) QVERIFY(otherProgram.Acquire(config / "Serial.conf", error));
+        COptions options;
+        options.chipName = "PIC16F84";
+        CSettingsStore store(config / "Korvane.conf");
+        CancelFlag cancel{0};
+        FakePrompter prompter;
+        CMainFrame frame(options, store, cancel, &prompter);
+        frame.StartUp(false, false);
+        prompter.messages.clear();
+
+        // Refused before the dialog: one that opens is closed at once, and counted.
+        bool dialogOpened = false;
+        QTimer closer;
+        closer.setInterval(5);
+        connect(&closer, &QTimer::timeout, [&dialogOpened] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                dialogOpened = true;
+                dialog->reject();
+            }
+        });
+        closer.start();
+        frame.RunCommand(ID_SERIAL_NUMBERS);
+        QVERIFY2(!dialogOpened, c.name);
+        QVERIFY2(prompter.messages.size() == 1, c.name);
+        QVERIFY2(prompter.messages[0].first.find(c.why) != std::string::npos, prompter.messages[0].first.c_str());
+        std::ifstream in(config / "Serial.conf");
+        QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}), std::string(c.content));
+    }
 }
 
 }  // namespace korvane

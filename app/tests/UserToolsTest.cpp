@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fstream>
+
 namespace korvane {
 
 class UserToolsTest : public QObject {
@@ -66,6 +68,7 @@ private slots:
     void droppedFileOpens();
     void changedFileIsReloaded_data();
     void changedFileIsReloaded();
+    void aBrokenRewriteKeepsTheImage();
     void messagesAreKeptInAFileAndSaved();
 };
 
@@ -292,6 +295,7 @@ void UserToolsTest::changedFileIsReloaded_data() {
     QTest::newRow("setting reloads at once") << true << false << true << 0 << 0x55;
     QTest::newRow("unsaved change asks, yes") << true << true << true << 1 << 0x55;
     QTest::newRow("no setting asks, no") << false << false << false << 1 << 0x42;
+    QTest::newRow("no setting asks, yes") << false << false << true << 1 << 0x55;
 }
 
 void UserToolsTest::changedFileIsReloaded() {
@@ -323,6 +327,31 @@ void UserToolsTest::changedFileIsReloaded() {
         QTest::qWait(200);
         QCOMPARE(static_cast<int>(prompter.questions.size()), questions + 1);
     }
+}
+
+void UserToolsTest::aBrokenRewriteKeepsTheImage() {
+    Fixture f;
+    f.options.reloadChangedFile = true;
+    FakePrompter prompter;
+    auto frame = std::make_unique<CMainFrame>(f.options, f.store, f.cancel, &prompter);
+    frame->StartUp(false, false);
+    const std::string path = WriteHex(f.config, "build.hex", 0x42);
+    QVERIFY(frame->OpenFile(QString::fromStdString(path)));
+    prompter.messages.clear();
+
+    // A build caught half way: the reader says why, and the image stays open as it was.
+    {
+        std::ofstream half(path, std::ios::trunc);
+        half << ":0200000";
+    }
+    QTRY_COMPARE(static_cast<int>(prompter.messages.size()), 1);
+    QVERIFY(frame->ActiveDocument());
+    QCOMPARE(static_cast<int>(frame->ActiveDocument()->Code().bytes[1]), 0x42);
+    QCOMPARE(frame->Session().Path().string(), path);
+
+    // The finished build is still picked up.
+    QVERIFY(!WriteHex(f.config, "build.hex", 0x55).empty());
+    QTRY_COMPARE(static_cast<int>(frame->ActiveDocument()->Code().bytes[1]), 0x55);
 }
 
 void UserToolsTest::messagesAreKeptInAFileAndSaved() {
