@@ -46,7 +46,9 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 namespace korvane {
@@ -560,12 +562,11 @@ void CMainFrame::KeepMessageRecord() {
         if (record_->Append(line, std::time(nullptr)) || recordFailed_) return;
         // Said once, after the line being added: the log is in the middle of adding it.
         recordFailed_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                log_.AddMessage("Cannot write the message log file " + record_->Path().string(), MsgError);
-            },
-            Qt::QueuedConnection);
+        const std::string text = tr("Cannot write the message log file %1: %2.")
+                                     .arg(QString::fromStdString(record_->Path().string()),
+                                          QString::fromLocal8Bit(std::strerror(errno)))
+                                     .toStdString();
+        QMetaObject::invokeMethod(this, [this, text] { log_.AddMessage(text, MsgError); }, Qt::QueuedConnection);
     });
 }
 
@@ -578,10 +579,11 @@ void CMainFrame::AskSaveMessages() {
         SaveMessages(dialog.selectedFiles().constFirst());
 }
 
+// Replaced only once the new text is whole on disk, as every save is.
 bool CMainFrame::SaveMessages(const QString& path) {
-    if (WriteTextFile(ToStd(path), MessagesText(log_.Lines()))) return true;
-    prompter_->ShowMessage(tr("Cannot save the messages to %1.").arg(path).toStdString(), MessageIcon::Error);
-    return false;
+    const FileResult saved = ReplaceFileContent(ToStd(path), MessagesText(log_.Lines()));
+    if (!saved.IsOk()) prompter_->ShowMessage(saved.message, MessageIcon::Error);
+    return saved.IsOk();
 }
 
 QString CMainFrame::DroppedImageFile(const QMimeData* mime) const {
@@ -809,10 +811,22 @@ void CMainFrame::SerialNumbers() {
     LoadSerialNumbers();
 }
 
-// Nothing is reported when the page cannot be found or opened.
 void CMainFrame::Help() {
-    const std::filesystem::path page = FindHelpPage(QCoreApplication::applicationDirPath().toStdString());
-    if (!page.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
+    const QString folder = QCoreApplication::applicationDirPath();
+    const std::filesystem::path page = FindHelpPage(folder.toStdString());
+    if (page.empty()) {
+        prompter_->ShowMessage(tr("The help page was not found: it belongs in help/index.html beside the program "
+                                  "(%1) or in the share/korvane/help folder of its installation.")
+                                   .arg(folder)
+                                   .toStdString(),
+                               MessageIcon::Error);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string()))))
+        prompter_->ShowMessage(tr("No program to show %1 was found: open it in a web browser.")
+                                   .arg(QString::fromStdString(page.string()))
+                                   .toStdString(),
+                               MessageIcon::Error);
 }
 
 // ---- closing ----

@@ -38,11 +38,4 @@ bool MessageRecord::Append(const LogLine& line, std::time_t when) const {
     return static_cast<bool>(out);
 }
 
-bool WriteTextFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::trunc | std::ios::binary);
-    out << text;
-    out.flush();
-    return static_cast<bool>(out);
-}
-
 }  // namespace korvane

@@ -29,7 +29,4 @@ private:
     std::filesystem::path path_;
 };
 
-// Writes the text to the file, replacing it; false when it could not be written.
-bool WriteTextFile(const std::filesystem::path& path, const std::string& text);
-
 }  // namespace korvane

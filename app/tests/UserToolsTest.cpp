@@ -382,6 +382,8 @@ void UserToolsTest::messagesAreKeptInAFileAndSaved() {
         QCOMPARE(file.readAll(), QByteArray("SUCCESS  Write completed successfuly\nFAILURE  Verify failed\n"));
         QVERIFY(!frame->SaveMessages(folder.path() + QStringLiteral("/none/saved.txt")));
         QCOMPARE(f.prompter.messages.size(), std::size_t{1});
+        QVERIFY2(f.prompter.messages[0].first.find("No such file or directory") != std::string::npos,
+                 f.prompter.messages[0].first.c_str());
     }
     QFile file(record);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -56,9 +56,6 @@ TEST(MessageRecordTest, LogAppendsEachLineToTheFile) {
 TEST(MessageRecordTest, UnwritableFileFails) {
     testing::TempFolder folder;
     EXPECT_FALSE(MessageRecord(folder.Path() / "missing" / "x.log").Append({"a", MsgInfo}, 0));
-    EXPECT_FALSE(WriteTextFile(folder.Path() / "missing" / "x.txt", "a"));
-    EXPECT_TRUE(WriteTextFile(folder.Path() / "saved.txt", "a\n"));
-    EXPECT_EQ(Read(folder.Path() / "saved.txt"), "a\n");
 }
 
 }  // namespace
