@@ -68,13 +68,17 @@ struct ToolBarLayout {
 // The four toolbars in the order they share their row; 0 is a separator.
 const std::vector<ToolBarLayout>& ToolBars() {
     static const std::vector<ToolBarLayout> bars{
-        {"Main", "MainBar", 59392, "File Operations",
+        {QT_TRANSLATE_NOOP("korvane::CMainFrame", "Main"), "MainBar", 59392,
+         QT_TRANSLATE_NOOP("korvane::CMainFrame", "File Operations"),
          {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, kSeparator, ID_RUN_DEFAULT_MACRO, kSeparator, ID_APP_ABOUT}},
-        {"Edit", "EditBar", 32824, "Edit",
+        {QT_TRANSLATE_NOOP("korvane::CMainFrame", "Edit"), "EditBar", 32824,
+         QT_TRANSLATE_NOOP("korvane::CMainFrame", "Edit"),
          {kEditFill, kEditCopy, kEditGoToAddress, ID_DEVICE_CONFIGURATION, ID_CALCULATE_CHECKSUM}},
-        {"Special", "SpecialBar", 32825, "System",
+        {QT_TRANSLATE_NOOP("korvane::CMainFrame", "Special"), "SpecialBar", 32825,
+         QT_TRANSLATE_NOOP("korvane::CMainFrame", "System"),
          {ID_BOARD_INFO, ID_CLEAR_MESSAGES, ID_CHECK_CONNECTION, ID_RUN_MODE, ID_SELECT_MODE}},
-        {"Operations", "OperationsBar", 32823, "Operations",
+        {QT_TRANSLATE_NOOP("korvane::CMainFrame", "Operations"), "OperationsBar", 32823,
+         QT_TRANSLATE_NOOP("korvane::CMainFrame", "Operations"),
          {ID_ERASE, ID_BLANK_CHECK, ID_READ_DEVICE, ID_WRITE_DEVICE, ID_VERIFY_DEVICE}},
     };
     return bars;
@@ -231,7 +235,7 @@ void CMainFrame::CreateMenus() {
         {kEditUndo, kEditRedo, kSeparator, kEditCopy, kEditPaste, kSeparator, kEditFill, kEditCopyLocations,
          kEditGoToAddress, kSeparator, kEditFind, kEditFindNext, kEditFindPrevious, kSeparator, kEditNextMismatch,
          kEditPreviousMismatch, ID_EDIT_COMPARE, kSeparator, ID_DEVICE_CONFIGURATION, ID_CALCULATE_CHECKSUM});
-    menuBar()->addMenu(tr("&View"));  // filled once the bars exist
+    viewMenu_ = menuBar()->addMenu(tr("&View"));  // filled once the bars exist
     add(menuBar()->addMenu(tr("&Operations")),
         {ID_READ_DEVICE, ID_WRITE_DEVICE, ID_VERIFY_DEVICE, ID_BLANK_CHECK, ID_ERASE, kSeparator, ID_RUN_DEFAULT_MACRO,
          kSeparator, ID_SERIAL_NUMBERS});
@@ -277,9 +281,7 @@ void CMainFrame::CreateBars() {
         UpdateCommandStates();
     });
 
-    QMenu* view = nullptr;
-    for (QAction* menu : menuBar()->actions())
-        if (menu->text() == tr("&View")) view = menu->menu();
+    QMenu* view = viewMenu_;
     for (const ToolBarLayout& layout : ToolBars()) view->addAction(toolBars_.at(layout.toggleId)->toggleViewAction());
     QAction* statusToggle = view->addAction(tr("&Status Bar"));
     statusToggle->setCheckable(true);

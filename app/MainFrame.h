@@ -179,6 +179,7 @@ private:
 
     std::map<int, QAction*> actions_;
     QMenu* recentMenu_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
     QAction* recentSeparator_ = nullptr;
     std::map<int, QToolBar*> toolBars_;
     CDlgBar* deviceBar_ = nullptr;
