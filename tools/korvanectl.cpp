@@ -181,6 +181,10 @@ int main(int argc, char** argv) {
         std::cerr << "korvanectl: only write, verify, erase and blank-check take several --port\n";
         return kExitUsage;
     }
+    if (const std::string repeated = RepeatedPort(ports); !repeated.empty()) {
+        std::cerr << "korvanectl: " << repeated << '\n';
+        return kExitUsage;
+    }
     board.port = ports.front();
     CatchInterrupts();
     BoardSession session;
