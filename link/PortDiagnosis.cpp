@@ -1,5 +1,7 @@
 #include "link/PortDiagnosis.h"
 
+#include "link/SerialDevices.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -23,22 +25,8 @@ std::string Joined(const std::vector<std::string>& items) {
     return text;
 }
 
-// The serial devices a user would pick from: USB adapters, modems and their stable names.
-std::vector<std::string> SerialDevices(const std::string& dev) {
-    std::vector<std::string> found;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dev, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with("ttyUSB") || name.starts_with("ttyACM")) found.push_back(entry.path().string());
-    }
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(dev) / "serial" / "by-id", error))
-        found.push_back(entry.path().string());
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
 std::string Missing(const std::string& path, const SystemFolders& folders) {
-    const std::vector<std::string> devices = SerialDevices(folders.dev);
+    const std::vector<std::string> devices = ListSerialDevices(folders.dev);
     const std::string none = "there is no serial device at " + path;
     if (devices.empty()) return none + ", and no USB serial device is present: check that the board is plugged in";
     return none + "; the serial devices present are " + Joined(devices) + ": choose one of them";

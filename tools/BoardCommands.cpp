@@ -753,4 +753,22 @@ std::unique_ptr<PortRun> MakePortRun(const Console& console, const BoardRequest&
     return std::make_unique<BoardRun>(console, request, session);
 }
 
+std::string RepeatedPort(const std::vector<std::string>& ports) {
+    std::vector<std::pair<std::string, std::string>> seen;  // device, as given
+    for (const std::string& port : ports) {
+        std::string error;
+        int exitCode = kExitOk;
+        const std::optional<std::string> path = DevicePathFor(port, error, exitCode);
+        if (!path) continue;  // its own run reports it
+        // Through links too: a by-id name and the tty it points at are one device.
+        std::error_code unresolved;
+        std::string device = std::filesystem::weakly_canonical(*path, unresolved).string();
+        if (unresolved) device = *path;
+        const auto same = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == device; });
+        if (same != seen.end()) return "--port " + same->second + " and --port " + port + " name the same port";
+        seen.emplace_back(device, port);
+    }
+    return {};
+}
+
 }  // namespace korvane::tools

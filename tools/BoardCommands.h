@@ -70,4 +70,8 @@ public:
 };
 std::unique_ptr<PortRun> MakePortRun(const Console& console, const BoardRequest& request, const BoardSession& session);
 
+// Why the ports cannot run side by side: two of them are one device once names are resolved
+// (the second run would find the first holding it). Empty when they are all different.
+std::string RepeatedPort(const std::vector<std::string>& ports);
+
 }  // namespace korvane::tools

@@ -18,8 +18,10 @@ constexpr const char* kExitCodes =
     "Exit codes:\n"
     "  0  success\n"
     "  1  usage error: bad arguments, unknown device or manufacturer, bad --port, --memory or --range\n"
-    "  2  file error: a file could not be loaded or saved or defines no cell, or a question was not\n"
-    "     confirmed (--yes)\n"
+    "  2  file error: a file could not be loaded or saved, defines no cell or does not hold the chosen\n"
+    "     memories and ranges; a macro file could not be read or has an unknown line; a question was not\n"
+    "     confirmed (--yes); the serial-number file is missing, unreadable or in use by another\n"
+    "     program, its numbers are used up, or it could not be saved\n"
     "  3  not supported for the device (checksum, erase, blank check)\n"
     "  4  port error: the port could not be opened or prepared\n"
     "  5  board failure: a board command failed (no reply, error reply, refused device type...)\n"
@@ -179,6 +181,10 @@ int main(int argc, char** argv) {
                       board.command == BoardCommand::Erase || board.command == BoardCommand::BlankCheck;
     if (ports.size() > 1 && !gang) {
         std::cerr << "korvanectl: only write, verify, erase and blank-check take several --port\n";
+        return kExitUsage;
+    }
+    if (const std::string repeated = RepeatedPort(ports); !repeated.empty()) {
+        std::cerr << "korvanectl: " << repeated << '\n';
         return kExitUsage;
     }
     board.port = ports.front();

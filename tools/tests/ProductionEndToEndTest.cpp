@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -34,8 +35,10 @@ const std::string kImage = std::string(EXAMPLES) + "/pic16f84-demo.hex";
 // korvanectl with its input on a pipe the test writes to, its output in files.
 class Korvanectl {
 public:
-    Korvanectl(const TempFolder& folder, std::vector<std::string> args) : Korvanectl(folder.Path(), std::move(args)) {}
-    Korvanectl(const fs::path& folder, std::vector<std::string> args)
+    using Environment = std::map<std::string, std::string>;
+    Korvanectl(const TempFolder& folder, std::vector<std::string> args, const Environment& env = {})
+        : Korvanectl(folder.Path(), std::move(args), env) {}
+    Korvanectl(const fs::path& folder, std::vector<std::string> args, const Environment& env = {})
         : out_(folder / "stdout.txt"), err_(folder / "stderr.txt") {
         args.insert(args.begin(), KORVANECTL);
         int input[2];
@@ -48,6 +51,7 @@ public:
             ::dup2(out, STDOUT_FILENO);
             ::dup2(err, STDERR_FILENO);
             ::close(input[1]);
+            for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
@@ -256,6 +260,30 @@ TEST_F(Production, RepeatCheckProgramsTheNextChipWhenTheBoardAnswersAgain) {
     const Json result = tool.OutJson();
     EXPECT_EQ(result["counters"]["good"], 2) << result.dump(2);
     EXPECT_EQ(result["serials"], Json::array({1000, 1001}));
+}
+
+TEST_F(Production, OneDeviceNamedTwiceIsRefusedBeforeAnyRun) {
+    const Board board(folder_, "a");
+    fs::create_directories(folder_ / "config" / "Tovak");
+    folder_.Write("config/Tovak/Korvane.conf", "[Ports]\nCOM3=" + board.Path() + "\n");
+    const Korvanectl::Environment settings{{"XDG_CONFIG_HOME", (folder_ / "config").string()}};
+    const fs::path link = folder_ / "by-id-board";
+    fs::create_symlink(board.Path(), link);
+    const std::vector<std::vector<std::string>> cases = {
+        {board.Path(), board.Path()},
+        {"COM3", board.Path()},
+        {"com3", "COM3"},
+        {link.string(), board.Path()},
+    };
+    for (const auto& ports : cases) {
+        std::vector<std::string> args{"write", "--chip", kChip};
+        for (const std::string& port : ports) args.insert(args.end(), {"--port", port});
+        args.push_back(kImage);
+        Korvanectl tool(folder_, args, settings);
+        EXPECT_EQ(tool.Wait(), 1) << tool.Err();
+        EXPECT_EQ(tool.Err(), "korvanectl: --port " + ports[0] + " and --port " + ports[1] + " name the same port\n");
+    }
+    EXPECT_FALSE(board.HasProgram());
 }
 
 TEST_F(Production, SeveralPortsAreOnlyForCommandsThatMakeSense) {
