@@ -22,6 +22,13 @@ void Put(std::vector<T>& to, std::uint32_t first, const std::vector<T>& values) 
     std::copy(values.begin(), values.end(), to.begin() + first);
 }
 
+template <typename T>
+void RestoreWhereUnchanged(std::vector<T>& to, std::uint32_t first, const std::vector<T>& from,
+                           const std::vector<T>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (to[first + i] == from[i]) to[first + i] = values[i];
+}
+
 }  // namespace
 
 void EditHistory::Take(const CHexDoc& doc) {
@@ -119,10 +126,12 @@ void EditHistory::Apply(CHexDoc& doc, const Step& step, bool undo) {
         const auto& bytes = undo ? change.bytesBefore : change.bytesAfter;
         const auto& marks = undo ? change.marksBefore : change.marksAfter;
         if (change.first + bytes.size() > memory.bytes.size()) continue;
-        Put(memory.bytes, change.first, bytes);
-        Put(memory.marks, change.first, marks);
-        Put(copy_[slot].bytes, change.first, bytes);
-        Put(copy_[slot].marks, change.first, marks);
+        // A cell changed since the step (a board run's mark) keeps the newer state.
+        RestoreWhereUnchanged(memory.bytes, change.first, undo ? change.bytesAfter : change.bytesBefore, bytes);
+        RestoreWhereUnchanged(memory.marks, change.first, undo ? change.marksAfter : change.marksBefore, marks);
+        const auto last = static_cast<std::uint32_t>(change.first + bytes.size() - 1);
+        Put(copy_[slot].bytes, change.first, Slice(memory.bytes, change.first, last));
+        Put(copy_[slot].marks, change.first, Slice(memory.marks, change.first, last));
     }
 }
 
