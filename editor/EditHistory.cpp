@@ -75,6 +75,8 @@ bool EditHistory::Record(const CHexDoc& doc, bool typed) {
                                 Slice(before.marks, f, l), Slice(now.marks, f, l)});
     }
     if (step.changes.empty()) return false;
+    step.values = std::any_of(step.changes.begin(), step.changes.end(),
+                              [](const Change& c) { return c.bytesBefore != c.bytesAfter; });
 
     steps_.resize(position_);  // a new edit drops what was undone
     if (saved_ != kNotReachable && saved_ > position_) saved_ = kNotReachable;
@@ -104,6 +106,7 @@ bool EditHistory::Record(const CHexDoc& doc, bool typed) {
                       Slice(before.marks, first, last), Slice(now.marks, first, last)};
         Put(merged.bytesBefore, joined->first - first, joined->bytesBefore);
         Put(merged.marksBefore, joined->first - first, joined->marksBefore);
+        steps_.back().values = merged.bytesBefore != merged.bytesAfter;
         *joined = std::move(merged);
     } else {
         steps_.push_back(std::move(step));
@@ -133,6 +136,13 @@ void EditHistory::Apply(CHexDoc& doc, const Step& step, bool undo) {
         Put(copy_[slot].bytes, change.first, Slice(memory.bytes, change.first, last));
         Put(copy_[slot].marks, change.first, Slice(memory.marks, change.first, last));
     }
+}
+
+bool EditHistory::ValuesAtSaved() const {
+    if (saved_ == kNotReachable) return false;
+    const auto from = steps_.begin() + static_cast<std::ptrdiff_t>(std::min(saved_, position_));
+    const auto to = steps_.begin() + static_cast<std::ptrdiff_t>(std::max(saved_, position_));
+    return std::none_of(from, to, [](const Step& step) { return step.values; });
 }
 
 std::optional<MemoryType> EditHistory::Undo(CHexDoc& doc) {
