@@ -91,6 +91,7 @@ private slots:
     void CopyPutsTheSelectedBytesOnTheClipboard();
     void ContextMenuModesAndRemoveMarks();
     void RedoingRemoveMarksLeavesTheImageUnmodified();
+    void CtrlTabInAViewMovesToTheNextTab();
     void MarkBurstIsOneRepaint();
     void AccessibleNameAndValueFollowTheCaret();
     void DemoImageShowsItsTabs();
@@ -353,6 +354,16 @@ void FileViewTest::RedoingRemoveMarksLeavesTheImageUnmodified() {
     QVERIFY(!editor.doc.IsModified());
     editor.view->Redo();
     QVERIFY(editor.doc.IsModified());
+}
+
+void FileViewTest::CtrlTabInAViewMovesToTheNextTab() {
+    Editor editor("PIC16F84");
+    CHexView* code = editor.view->ActiveView();
+    code->setFocus();
+    const bool inHexArea = code->Model().InHexArea();
+    QTest::keyClick(code, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(editor.view->currentIndex(), 1);
+    QCOMPARE(code->Model().InHexArea(), inHexArea);
 }
 
 // Counts the paint events of a widget.
