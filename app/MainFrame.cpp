@@ -552,7 +552,7 @@ bool CMainFrame::CompareWithFile(const QString& path) {
     if (!doc || queue_->IsRunning()) return false;
     CHexDoc file;
     if (!LoadDocument(file, ToStd(path), doc->GetDeviceName(), *prompter_).IsOk()) return false;
-    log_.Add(VerifyCountLine(CompareWithFileImage(*doc, file)));
+    log_.Add(VerifyCountLine(CompareWithFileImage(*doc, file, !IsHexFileName(ToStd(path)))));
     RefreshViews();  // the marks are a result, not an edit
     return true;
 }

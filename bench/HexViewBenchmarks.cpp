@@ -115,6 +115,12 @@ void OpenHexAndShowFirstScreen(benchmark::State& state) {
         }
         CFileView view(doc, options);
         view.resize(1920, 1080);
+        view.show();  // a hidden view is never laid out: its grab is one row
+        QApplication::processEvents();
+        if (view.ActiveView()->Model().RowsThatFit() < 2) {
+            state.SkipWithError("the view shows no first screen");
+            break;
+        }
         benchmark::DoNotOptimize(view.grab());
     }
     std::filesystem::remove(file);

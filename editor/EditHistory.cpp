@@ -22,6 +22,13 @@ void Put(std::vector<T>& to, std::uint32_t first, const std::vector<T>& values) 
     std::copy(values.begin(), values.end(), to.begin() + first);
 }
 
+template <typename T>
+void RestoreWhereUnchanged(std::vector<T>& to, std::uint32_t first, const std::vector<T>& from,
+                           const std::vector<T>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (to[first + i] == from[i]) to[first + i] = values[i];
+}
+
 }  // namespace
 
 void EditHistory::Take(const CHexDoc& doc) {
@@ -68,6 +75,8 @@ bool EditHistory::Record(const CHexDoc& doc, bool typed) {
                                 Slice(before.marks, f, l), Slice(now.marks, f, l)});
     }
     if (step.changes.empty()) return false;
+    step.values = std::any_of(step.changes.begin(), step.changes.end(),
+                              [](const Change& c) { return c.bytesBefore != c.bytesAfter; });
 
     steps_.resize(position_);  // a new edit drops what was undone
     if (saved_ != kNotReachable && saved_ > position_) saved_ = kNotReachable;
@@ -97,6 +106,7 @@ bool EditHistory::Record(const CHexDoc& doc, bool typed) {
                       Slice(before.marks, first, last), Slice(now.marks, first, last)};
         Put(merged.bytesBefore, joined->first - first, joined->bytesBefore);
         Put(merged.marksBefore, joined->first - first, joined->marksBefore);
+        steps_.back().values = merged.bytesBefore != merged.bytesAfter;
         *joined = std::move(merged);
     } else {
         steps_.push_back(std::move(step));
@@ -119,11 +129,20 @@ void EditHistory::Apply(CHexDoc& doc, const Step& step, bool undo) {
         const auto& bytes = undo ? change.bytesBefore : change.bytesAfter;
         const auto& marks = undo ? change.marksBefore : change.marksAfter;
         if (change.first + bytes.size() > memory.bytes.size()) continue;
-        Put(memory.bytes, change.first, bytes);
-        Put(memory.marks, change.first, marks);
-        Put(copy_[slot].bytes, change.first, bytes);
-        Put(copy_[slot].marks, change.first, marks);
+        // A cell changed since the step (a board run's mark) keeps the newer state.
+        RestoreWhereUnchanged(memory.bytes, change.first, undo ? change.bytesAfter : change.bytesBefore, bytes);
+        RestoreWhereUnchanged(memory.marks, change.first, undo ? change.marksAfter : change.marksBefore, marks);
+        const auto last = static_cast<std::uint32_t>(change.first + bytes.size() - 1);
+        Put(copy_[slot].bytes, change.first, Slice(memory.bytes, change.first, last));
+        Put(copy_[slot].marks, change.first, Slice(memory.marks, change.first, last));
     }
+}
+
+bool EditHistory::ValuesAtSaved() const {
+    if (saved_ == kNotReachable) return false;
+    const auto from = steps_.begin() + static_cast<std::ptrdiff_t>(std::min(saved_, position_));
+    const auto to = steps_.begin() + static_cast<std::ptrdiff_t>(std::max(saved_, position_));
+    return std::none_of(from, to, [](const Step& step) { return step.values; });
 }
 
 std::optional<MemoryType> EditHistory::Undo(CHexDoc& doc) {

@@ -36,6 +36,8 @@ public:
     // The image was saved: this point of the history is the unmodified one.
     void MarkSaved() { saved_ = position_; }
     bool IsAtSaved() const { return saved_ == position_; }
+    // The values are the saved image's: only steps that change marks lie between here and there.
+    bool ValuesAtSaved() const;
 
 private:
     struct Change {
@@ -47,6 +49,7 @@ private:
     struct Step {
         std::vector<Change> changes;
         bool typed;
+        bool values = false;  // it changes values, not just marks
     };
     struct Copy {
         std::vector<std::uint8_t> bytes;

@@ -1,5 +1,6 @@
 #include "editor/EditRules.h"
 
+#include "editor/FindBytes.h"
 #include "image/Prompter.h"
 
 #include <cerrno>
@@ -10,13 +11,6 @@ namespace korvane {
 namespace {
 
 constexpr std::int64_t kLargestAddress = std::numeric_limits<std::int32_t>::max();
-
-int DigitValue(char ch) {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'a' && ch <= 'z') return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'Z') return ch - 'A' + 10;
-    return 99;
-}
 
 bool Intersect(std::int64_t fromStart, std::int64_t fromEnd, std::int64_t toStart, std::int64_t toEnd) {
     auto within = [](std::int64_t value, std::int64_t first, std::int64_t last) {
@@ -48,8 +42,8 @@ std::optional<std::int64_t> ParseWholeNumber(std::string_view text, int base) {
 std::int64_t ParseLeadingDigits(std::string_view text, int base) {
     std::int64_t value = 0;
     for (char ch : text) {
-        const int digit = DigitValue(ch);
-        if (digit >= base) break;
+        const int digit = HexDigitValue(ch);
+        if (digit < 0 || digit >= base) break;
         value = std::min(value * base + digit, kLargestAddress);
     }
     return value;

@@ -173,10 +173,10 @@ void CFileView::Redo() {
     if (!readOnly_) AfterHistoryMove(history_.Redo(doc_));
 }
 
-// The modified mark follows the history: back at the saved image it clears.
+// The modified mark follows the history: back at the saved values it clears; marks are not saved.
 void CFileView::AfterHistoryMove(std::optional<MemoryType> memory) {
     if (!memory) return;
-    if (history_.IsAtSaved()) doc_.ClearViewChanges();
+    if (history_.ValuesAtSaved()) doc_.ClearViewChanges();
     else doc_.SetModified();
     if (CHexView* view = ViewOf(*memory)) setCurrentWidget(view);
     RefreshViews();

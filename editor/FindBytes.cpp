@@ -5,16 +5,16 @@
 namespace korvane {
 namespace {
 
-int DigitValue(char c) {
+bool IsSeparator(char c) { return c == ' ' || c == ',' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
-
-bool IsSeparator(char c) { return c == ' ' || c == ',' || c == '\t' || c == '\r' || c == '\n'; }
-
-}  // namespace
 
 std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::string_view text) {
     std::vector<std::uint8_t> bytes;
@@ -24,7 +24,7 @@ std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::string_view text) {
             if (high >= 0) return std::nullopt;
             continue;
         }
-        const int digit = DigitValue(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0) return std::nullopt;
         if (high < 0) {
             high = digit;

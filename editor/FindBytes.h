@@ -10,6 +10,9 @@
 
 namespace korvane {
 
+// A hex digit's value, either case, or -1.
+int HexDigitValue(char c);
+
 // Hex bytes as the user types them, "3F FF 01" or "3FFF01" (spaces, commas and tabs between
 // bytes); nothing when a character is not a hex digit, a byte is cut in half, or there are none.
 std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::string_view text);

@@ -46,8 +46,8 @@ Key KeyOf(int qtKey) {
 // The character a key types, or -1. Ctrl chords are commands, not typing.
 int CharacterOf(const QKeyEvent& event) {
     if (event.key() == Qt::Key_Backspace) return '\b';
-    if (event.key() == Qt::Key_Tab) return '\t';
     if (event.modifiers() & Qt::ControlModifier) return -1;
+    if (event.key() == Qt::Key_Tab) return '\t';
     const QString text = event.text();
     if (text.size() != 1 || text.at(0).unicode() > 0xFF) return -1;
     return text.at(0).unicode();
@@ -218,8 +218,12 @@ void CHexView::keyPressEvent(QKeyEvent* event) {
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const Key key = KeyOf(event->key());
-    HexViewModel::Outcome outcome = model_.KeyDown(key, shift, ctrl);
     const int character = key == Key::Other ? CharacterOf(*event) : -1;
+    if (key == Key::Other && character < 0) {
+        event->ignore();  // the tab widget's Ctrl+Tab, the window's shortcuts
+        return;
+    }
+    HexViewModel::Outcome outcome = model_.KeyDown(key, shift, ctrl);
     if (character >= 0) outcome = model_.Character(static_cast<std::uint8_t>(character));
     Apply(outcome);
     event->accept();

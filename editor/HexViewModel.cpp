@@ -21,13 +21,6 @@ bool IsMovement(HexViewModel::Key key) {
     }
 }
 
-int HexDigitValue(std::uint8_t ch) {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-    return -1;
-}
-
 char Printable(std::uint8_t byte) { return byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.'; }
 
 const char* MarkName(CellMark mark) {
@@ -226,7 +219,7 @@ HexViewModel::Outcome HexViewModel::Character(std::uint8_t ch) {
         marks_[caretCell_] = CellMark::MarkEmpty;
         outcome = Edit();
     } else if (inHexArea_) {
-        const int digit = HexDigitValue(ch);
+        const int digit = HexDigitValue(static_cast<char>(ch));
         if (digit < 0) return Outcome::Nothing;
         if (readOnly_) return Outcome::Refused;
         const std::uint8_t old = bytes_[caretCell_];
@@ -361,12 +354,11 @@ HexViewModel::Outcome HexViewModel::Paste(std::string_view text) {
     if (inHexArea_) {
         const auto bytes = ParseHexBytes(text);
         if (!bytes) return Outcome::Refused;
-        caretNibble_ = 0;
-        // Typed digit by digit, so a word's partner and the caret follow the typing rules.
+        // Each byte as its two typed digits leave it: the word's partner defined, the caret on.
         for (std::size_t i = 0; i < bytes->size() && room-- > 0; ++i) {
-            static constexpr char kDigits[] = "0123456789ABCDEF";
-            Character(static_cast<std::uint8_t>(kDigits[(*bytes)[i] >> 4]));
-            Character(static_cast<std::uint8_t>(kDigits[(*bytes)[i] & 0x0F]));
+            SetCell(caretCell_, (*bytes)[i]);
+            caretNibble_ = 1;
+            AdvanceAfterTyping();
         }
     } else {
         for (std::size_t i = 0; i < text.size() && room-- > 0; ++i) {

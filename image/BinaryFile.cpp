@@ -38,29 +38,30 @@ FileResult ReadBinaryFile(CHexDoc& doc, const std::filesystem::path& path, Promp
     return FileResult::Ok();
 }
 
+std::optional<MemoryType> BinaryFileMemory(const CHexDoc& doc) {
+    for (MemoryType type : kMemoryOrder)
+        if (doc.Memory(type).IsPresent()) return type;
+    return std::nullopt;
+}
+
 FileResult WriteBinaryImage(const CHexDoc& doc, std::string& bytes, Prompter& prompter) {
-    struct Choice { MemoryType type; const char* name; };
-    constexpr Choice kOrder[] = {{MemoryType::Code, "CODE"}, {MemoryType::Data, "DATA"},
-                                 {MemoryType::Special, "SPECIAL"}};
-    const Choice* chosen = nullptr;
-    bool others = false;
-    for (const Choice& choice : kOrder) {
-        if (!doc.Memory(choice.type).IsPresent()) continue;
-        if (chosen) others = true;
-        else chosen = &choice;
-    }
+    const std::optional<MemoryType> chosen = BinaryFileMemory(doc);
     if (!chosen) {
         const std::string text = "The image holds no memory to save.";
         prompter.ShowMessage(text, MessageIcon::Error);
         return FileResult::Failed(text);
     }
+    bool others = false;
+    for (MemoryType type : kMemoryOrder)
+        others = others || (type != *chosen && doc.Memory(type).IsPresent());
+    const char* name = *chosen == MemoryType::Code ? "CODE" : *chosen == MemoryType::Data ? "DATA" : "SPECIAL";
     if (others &&
         !prompter.AskYesNo(FormatText("Only %s memory will be saved in bin format. Do you want to continue?"
                                       "\n\nSave to file with .HEX extension if you want to save all the memories.",
-                                      chosen->name),
+                                      name),
                            MessageIcon::Question))
         return FileResult::Refused();
-    const ImageMemory& memory = doc.Memory(chosen->type);
+    const ImageMemory& memory = doc.Memory(*chosen);
     bytes.assign(memory.bytes.begin(), memory.bytes.end());
     return FileResult::Ok();
 }

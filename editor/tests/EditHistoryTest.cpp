@@ -150,6 +150,33 @@ TEST(EditHistoryTest, BoardMarksAreAbsorbedNotUndone) {
     EXPECT_EQ(doc.Code().marks[21], CellMark::MarkMismatch);
 }
 
+// Undo puts back only the cells that still hold what the step left: a board run's later
+// mark or value inside the step's range stays.
+TEST(EditHistoryTest, LaterBoardChangesInsideTheStepSurviveUndoAndRedo) {
+    CHexDoc doc = Image();
+    doc.SetCellMismatch(1, MemoryType::Code);
+    doc.SetCellMismatch(400, MemoryType::Code);
+    EditHistory history;
+    history.Reset(doc, true);
+    for (CellMark& m : doc.Code().marks)  // Remove marks: one step from cell 1 to 400
+        if (m == CellMark::MarkMismatch) m = CellMark::MarkDefined;
+    ASSERT_TRUE(history.Record(doc, false));
+
+    doc.SetCellMismatch(250, MemoryType::Code);  // a verify after it
+    doc.Code().bytes[300] = 0x12;                // a read after it
+    history.Absorb(doc);
+
+    history.Undo(doc);
+    EXPECT_EQ(doc.Code().marks[2], CellMark::MarkMismatch);
+    EXPECT_EQ(doc.Code().marks[800], CellMark::MarkMismatch);
+    EXPECT_EQ(doc.Code().marks[500], CellMark::MarkMismatch);
+    EXPECT_EQ(doc.Code().bytes[300], 0x12);
+
+    history.Redo(doc);
+    EXPECT_EQ(doc.Code().marks[2], CellMark::MarkDefined);
+    EXPECT_EQ(doc.Code().marks[500], CellMark::MarkMismatch);
+}
+
 TEST(EditHistoryTest, NothingToRecordOrUndoOnAFreshHistory) {
     CHexDoc doc = Image();
     EditHistory history;

@@ -90,6 +90,8 @@ private slots:
     void GoToAddressRemembersAndConvertsWords();
     void CopyPutsTheSelectedBytesOnTheClipboard();
     void ContextMenuModesAndRemoveMarks();
+    void RedoingRemoveMarksLeavesTheImageUnmodified();
+    void CtrlTabInAViewMovesToTheNextTab();
     void MarkBurstIsOneRepaint();
     void AccessibleNameAndValueFollowTheCaret();
     void DemoImageShowsItsTabs();
@@ -329,6 +331,39 @@ void FileViewTest::ContextMenuModesAndRemoveMarks() {
     QCOMPARE(editor.doc.Code().marks[2], CellMark::MarkDefined);
     QCOMPARE(editor.doc.Code().marks[3], CellMark::MarkDefined);
     QVERIFY(!editor.doc.IsModified());
+}
+
+// Marks are not saved: only a step that changes values between here and the saved point
+// makes the image modified.
+void FileViewTest::RedoingRemoveMarksLeavesTheImageUnmodified() {
+    Editor editor("PIC16F84");
+    CHexView* code = editor.view->ActiveView();
+    editor.doc.SetCellMismatch(1, MemoryType::Code);  // a verify's mark
+    editor.view->AbsorbChanges();
+    MenuAction(*code, "Remove marks")->trigger();
+    editor.view->Undo();
+    QCOMPARE(editor.doc.Code().marks[2], CellMark::MarkMismatch);
+    editor.view->Redo();
+    QCOMPARE(editor.doc.Code().marks[2], CellMark::MarkDefined);
+    QVERIFY(!editor.doc.IsModified());
+
+    editor.view->FillRange(0, 0, 0x0000, false);
+    editor.view->Undo();
+    editor.view->Undo();
+    editor.view->Redo();
+    QVERIFY(!editor.doc.IsModified());
+    editor.view->Redo();
+    QVERIFY(editor.doc.IsModified());
+}
+
+void FileViewTest::CtrlTabInAViewMovesToTheNextTab() {
+    Editor editor("PIC16F84");
+    CHexView* code = editor.view->ActiveView();
+    code->setFocus();
+    const bool inHexArea = code->Model().InHexArea();
+    QTest::keyClick(code, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(editor.view->currentIndex(), 1);
+    QCOMPARE(code->Model().InHexArea(), inHexArea);
 }
 
 // Counts the paint events of a widget.

@@ -33,7 +33,7 @@ TEST_P(ImageCompareTest, MarksWhatTheFileDefines) {
     const CompareCase& c = GetParam();
     c.setUp(image, file);
     const auto valuesBefore = image.Code().bytes;
-    EXPECT_EQ(CompareWithFileImage(image, file), c.mismatches);
+    EXPECT_EQ(CompareWithFileImage(image, file, false), c.mismatches);
     EXPECT_EQ(image.Memory(c.memory).marks[c.byte], c.mark);
     EXPECT_EQ(image.Code().bytes, valuesBefore);  // the image's values never change
 }
@@ -74,17 +74,35 @@ INSTANTIATE_TEST_SUITE_P(
                     2, MemoryType::Data, 8, D}),
     [](const testing::TestParamInfo<CompareCase>& param) { return param.param.name; });
 
-// A binary file is a Data memory alone, and may be shorter than the image's.
-TEST(ImageCompareBinaryTest, ComparesTheDataItHas) {
+struct BinaryCase {
+    const char* device;
+    MemoryType saved;  // the memory a binary save of the image writes
+};
+
+class ImageCompareBinaryTest : public testing::TestWithParam<BinaryCase> {};
+
+// A binary file loads as a Data memory alone, may be shorter, and is compared with the memory
+// it was saved from.
+TEST_P(ImageCompareBinaryTest, ComparesTheMemoryABinarySaveHolds) {
     CHexDoc image;
-    image.NewImage("PIC16F84");
+    image.NewImage(GetParam().device);
+    const ImageMemory& saved = image.Memory(GetParam().saved);
     CHexDoc file;
-    file.SetBinaryImage({0xFF, 0x00, 0xFF});
-    EXPECT_EQ(CompareWithFileImage(image, file), 1U);
-    EXPECT_EQ(image.Data().marks[1], M);
-    EXPECT_EQ(image.Data().marks[2], D);
-    EXPECT_EQ(image.Code().marks[0], D);
+    file.SetBinaryImage(saved.bytes);
+    EXPECT_EQ(CompareWithFileImage(image, file, true), 0U);
+
+    file.SetBinaryImage({saved.bytes[0], static_cast<std::uint8_t>(saved.bytes[1] ^ 0x01), saved.bytes[2],
+                         saved.bytes[3]});
+    EXPECT_EQ(CompareWithFileImage(image, file, true), 1U);
+    EXPECT_EQ(saved.marks[1], M);
+    EXPECT_EQ(saved.marks[2], D);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, ImageCompareBinaryTest,
+                         testing::Values(BinaryCase{"PIC16F84", MemoryType::Code},
+                                         BinaryCase{"93C46B", MemoryType::Code},
+                                         BinaryCase{"24LC256", MemoryType::Data}),
+                         [](const testing::TestParamInfo<BinaryCase>& param) { return param.param.device; });
 
 }  // namespace
 }  // namespace korvane
