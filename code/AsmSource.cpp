@@ -1,0 +1,69 @@
+#include "code/AsmSource.h"
+
+#include "catalogue/DeviceTable.h"
+#include "code/CodeListing.h"
+#include "code/ConfigWords.h"
+#include "config/ConfigTables.h"
+#include "config/ConfigWord.h"
+#include "image/HexDoc.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace korvane::code {
+namespace {
+
+// gputils names a processor like the device, lower case, "p" for "PIC".
+std::string ProcessorName(const std::string& deviceName) {
+    std::string name = deviceName.rfind("PIC", 0) == 0 ? "p" + deviceName.substr(3) : deviceName;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+std::string Hex(unsigned value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*x", digits, value);
+    return text;
+}
+
+const char* const kIndent = "        ";
+
+}  // namespace
+
+std::string AsmSource(const CHexDoc& doc) {
+    const CodeListing listing(doc);
+    if (listing.IsEmpty()) return {};
+    const int digits = CoreDigits(listing.Core());
+    std::string out = "; " + doc.GetDeviceName() + ", disassembled by korvanectl\n\n";
+    out += std::string(kIndent) + "processor " + ProcessorName(doc.GetDeviceName()) + "\n";
+    out += std::string(kIndent) + "radix   hex\n";
+    if (const ConfigDispatchRow* dispatch = FindConfigDispatch(GetChipSpecFeatures(doc.GetDeviceName()));
+        dispatch && IsConfigWordDefined(doc, dispatch->wordIndex))
+        out += std::string(kIndent) + "__config " + Hex(ReadConfigWord(doc, dispatch->wordIndex), digits) + "\n";
+
+    bool follows = false;  // the previous word was written, so no ORG is needed
+    for (std::uint32_t address = 0; address < listing.Size(); ++address) {
+        const ListingLine& line = listing.Line(address);
+        if (!line.defined) {
+            follows = false;
+            continue;
+        }
+        if (!follows) out += "\n" + std::string(kIndent) + "org     " + Hex(address, digits) + "\n";
+        follows = true;
+        if (const std::string label = listing.LabelAt(address); !label.empty()) out += label + ":\n";
+        const bool asInstruction = line.instruction.reassembles && (line.word & ~CoreWordMask(listing.Core())) == 0;
+        if (asInstruction) {
+            out += kIndent + listing.InstructionTextAt(address) + "\n";
+        } else {
+            Instruction data;
+            data.operands[0] = line.word;
+            out += kIndent + InstructionText(listing.Core(), data);
+            if (!line.instruction.IsData()) out += "  ; " + InstructionText(listing.Core(), line.instruction);
+            out += "\n";
+        }
+    }
+    out += "\n" + std::string(kIndent) + "end\n";
+    return out;
+}
+
+}  // namespace korvane::code
