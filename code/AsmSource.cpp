@@ -1,10 +1,7 @@
 #include "code/AsmSource.h"
 
-#include "catalogue/DeviceTable.h"
 #include "code/CodeListing.h"
 #include "code/ConfigWords.h"
-#include "config/ConfigTables.h"
-#include "config/ConfigWord.h"
 #include "image/HexDoc.h"
 
 #include <cctype>
@@ -37,9 +34,8 @@ std::string AsmSource(const CHexDoc& doc) {
     std::string out = "; " + doc.GetDeviceName() + ", disassembled by korvanectl\n\n";
     out += std::string(kIndent) + "processor " + ProcessorName(doc.GetDeviceName()) + "\n";
     out += std::string(kIndent) + "radix   hex\n";
-    if (const ConfigDispatchRow* dispatch = FindConfigDispatch(GetChipSpecFeatures(doc.GetDeviceName()));
-        dispatch && IsConfigWordDefined(doc, dispatch->wordIndex))
-        out += std::string(kIndent) + "__config " + Hex(ReadConfigWord(doc, dispatch->wordIndex), digits) + "\n";
+    if (const std::optional<std::uint16_t> config = ConfigWordOf(doc))
+        out += std::string(kIndent) + "__config " + Hex(*config, digits) + "\n";
 
     bool follows = false;  // the previous word was written, so no ORG is needed
     for (std::uint32_t address = 0; address < listing.Size(); ++address) {

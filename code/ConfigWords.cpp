@@ -1,6 +1,8 @@
 #include "code/ConfigWords.h"
 
+#include "catalogue/DeviceTable.h"
 #include "config/ConfigEditor.h"
+#include "config/ConfigWord.h"
 #include "image/HexDoc.h"
 
 #include <optional>
@@ -17,15 +19,18 @@ std::string_view Trimmed(std::string_view text) {
 
 }  // namespace
 
-bool IsConfigWordDefined(const CHexDoc& doc, std::uint32_t wordIndex) {
+std::optional<std::uint16_t> ConfigWordOf(const CHexDoc& doc) {
+    const ConfigDispatchRow* dispatch = FindConfigDispatch(GetChipSpecFeatures(doc.GetDeviceName()));
+    if (!dispatch || !IsConfigWordUsable(doc, dispatch->wordIndex)) return std::nullopt;
     const std::vector<CellMark>& marks = doc.Special().marks;
-    const std::size_t high = 2 * std::size_t{wordIndex};
-    return high + 1 < marks.size() && marks[high] != CellMark::MarkEmpty && marks[high + 1] != CellMark::MarkEmpty;
+    const std::size_t high = 2 * std::size_t{dispatch->wordIndex};
+    if (marks[high] == CellMark::MarkEmpty || marks[high + 1] == CellMark::MarkEmpty) return std::nullopt;
+    return ReadConfigWord(doc, dispatch->wordIndex);
 }
 
 std::string DescribeConfigWord(CHexDoc& doc) {
     const std::optional<ConfigEditor> editor = OpenConfigEditor(doc);
-    if (!editor || !editor->IsWordUsable() || !IsConfigWordDefined(doc, editor->WordIndex())) return {};
+    if (!editor || !ConfigWordOf(doc)) return {};
     std::string text;
     const auto add = [&text](std::string_view name, std::string_view value) {
         if (!text.empty()) text += "; ";

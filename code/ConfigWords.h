@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace korvane {
@@ -9,8 +10,8 @@ class CHexDoc;
 
 namespace korvane::code {
 
-// Both bytes of word i of Special memory hold a value.
-bool IsConfigWordDefined(const CHexDoc& doc, std::uint32_t wordIndex);
+// The configuration word of the image's device when both its bytes hold a value.
+std::optional<std::uint16_t> ConfigWordOf(const CHexDoc& doc);
 
 // The configuration word of the image as its device's editor reads it, in words: each visible
 // control by its caption, a choice group as "group: choice", a box as "caption: on" or
