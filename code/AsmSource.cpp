@@ -10,12 +10,16 @@
 namespace korvane::code {
 namespace {
 
-// gputils names a processor like the device, lower case, "p" for "PIC".
-std::string ProcessorName(const std::string& deviceName) {
-    std::string name = deviceName.rfind("PIC", 0) == 0 ? "p" + deviceName.substr(3) : deviceName;
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name;
-}
+struct Sibling {
+    const char* device;
+    const char* processor;
+};
+
+constexpr Sibling kSiblings[] = {
+    {"PIC16C68", "p16c67"},
+    {"PIC12C518", "p12ce518"},
+    {"PIC12C519", "p12ce519"},
+};
 
 std::string Hex(unsigned value, int digits) {
     char text[16];
@@ -27,12 +31,21 @@ const char* const kIndent = "        ";
 
 }  // namespace
 
+std::string GputilsProcessor(const std::string& deviceName) {
+    for (const Sibling& sibling : kSiblings)
+        if (deviceName == sibling.device) return sibling.processor;
+    // Otherwise the device's own name, lower case, "p" for "PIC".
+    std::string name = deviceName.rfind("PIC", 0) == 0 ? "p" + deviceName.substr(3) : deviceName;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
 std::string AsmSource(const CHexDoc& doc) {
     const CodeListing listing(doc);
     if (listing.IsEmpty()) return {};
     const int digits = CoreDigits(listing.Core());
     std::string out = "; " + doc.GetDeviceName() + ", disassembled by korvanectl\n\n";
-    out += std::string(kIndent) + "processor " + ProcessorName(doc.GetDeviceName()) + "\n";
+    out += std::string(kIndent) + "processor " + GputilsProcessor(doc.GetDeviceName()) + "\n";
     out += std::string(kIndent) + "radix   hex\n";
     if (const std::optional<std::uint16_t> config = ConfigWordOf(doc))
         out += std::string(kIndent) + "__config " + Hex(*config, digits) + "\n";

@@ -1,5 +1,6 @@
 #include "code/AsmSource.h"
 #include "code/PicCore.h"
+#include "catalogue/DeviceTable.h"
 #include "code/tests/Gputils.h"
 #include "config/ConfigWord.h"
 #include "image/DocumentFile.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
+#include <sstream>
 
 namespace korvane::code {
 namespace {
@@ -92,6 +95,24 @@ INSTANTIATE_TEST_SUITE_P(Cores, AsmSourceRandomWords,
                          ::testing::Values(RandomCase{"PIC16F877", 7, 0x3F72}, RandomCase{"PIC16F84", 7, 0x3FF1},
                                            RandomCase{"PIC16C54", 0, 0x0FF9}, RandomCase{"PIC12C508A", 0, 0x0FEA}),
                          [](const ::testing::TestParamInfo<RandomCase>& c) { return std::string(c.param.device); });
+
+TEST(AsmSource, EveryPicOfTheCatalogueHasAProcessorGpasmKnows) {
+    if (kGpasm.empty()) GTEST_SKIP() << "gpasm is not installed";
+    const auto known = korvane::testing::RunCommand(kGpasm + " -l");
+    ASSERT_EQ(known.exitCode, 0);
+    std::set<std::string> processors;
+    std::istringstream names(known.out);
+    for (std::string name; names >> name;) processors.insert(name);
+    int pics = 0;
+    for (const CHIPINFO& row : ChipRows()) {
+        if (!CoreOf(row.name)) continue;
+        ++pics;
+        const std::string processor = GputilsProcessor(row.name);
+        EXPECT_TRUE(processors.contains(processor)) << row.name << " as " << processor;
+    }
+    EXPECT_EQ(pics, 80);
+    EXPECT_EQ(GputilsProcessor("PIC16F877"), "p16f877");
+}
 
 TEST(AsmSource, NoSourceForADeviceWithoutAPicCore) {
     CHexDoc doc;
