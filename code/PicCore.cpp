@@ -144,7 +144,7 @@ std::uint32_t ProgramWords(std::string_view deviceName) {
     if (!core) return 0;
     const std::uint32_t codeWords = GetChipCodeSize(deviceName) / 2;
     // 12-bit program memories are whole multiples of 128 words; the four user ID words
-    // after them (on every part but the PIC16C52) are no program.
+    // after them (on every part but the PIC16C52) hold no program.
     if (*core == PicCore::Baseline12) return codeWords / 128 * 128;
     return codeWords;
 }
