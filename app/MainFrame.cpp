@@ -8,6 +8,7 @@
 #include "app/SerialNumberDlg.h"
 #include "automation/Macro.h"
 #include "catalogue/DeviceTable.h"
+#include "code/windows/DisassemblyBar.h"
 #include "config/DeviceConfigurationRule.h"
 #include "config/windows/DeviceConfiguration.h"
 #include "editor/FileView.h"
@@ -272,6 +273,11 @@ void CMainFrame::CreateBars() {
     connect(messageBar_->List(), &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { OnLogLineActivated(messageBar_->List()->row(item)); });
 
+    // Hidden until the View menu shows it; the bar layout remembers it from then on.
+    disassemblyBar_ = new CDisassemblyBar(this);
+    addDockWidget(Qt::RightDockWidgetArea, disassemblyBar_);
+    disassemblyBar_->hide();
+
     progress_ = new CProgressDlg(this);
     connect(progress_, &CProgressDlg::stopRequested, this, [this] { operations_->Results().Stop(); });
     connect(progress_, &CProgressDlg::hideRequested, this, [this] { operations_->Results().Hide(); });
@@ -293,6 +299,9 @@ void CMainFrame::CreateBars() {
     QAction* settingsToggle = deviceBar_->toggleViewAction();
     settingsToggle->setText(tr("Settings window"));
     view->addAction(settingsToggle);
+    QAction* disassemblyToggle = disassemblyBar_->toggleViewAction();
+    disassemblyToggle->setText(tr("Disassembly window"));
+    view->addAction(disassemblyToggle);
     view->addSeparator();
     view->addAction(actions_.at(ID_MACRO_MANAGER));
     view->addAction(actions_.at(ID_RESET_COUNTERS));
@@ -457,6 +466,7 @@ bool CMainFrame::SaveModifiedDocuments() {
 
 void CMainFrame::CloseChildWindow() {
     if (!child_) return;
+    disassemblyBar_->Attach(nullptr, nullptr);
     central_->removeWidget(child_);
     delete child_;
     child_ = nullptr;
@@ -509,6 +519,7 @@ void CMainFrame::ShowDocument() {
     child_->View()->SetPrompter(*prompter_);
     connect(child_->View(), &CFileView::modifiedChanged, this, &CMainFrame::UpdateTitle);
     connect(child_->View(), &CFileView::modifiedChanged, this, &CMainFrame::UpdateCommandStates);
+    disassemblyBar_->Attach(child_->View(), doc);
     central_->addWidget(child_);
     central_->setCurrentWidget(child_);
     child_->View()->setFocus();

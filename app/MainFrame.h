@@ -28,6 +28,7 @@ class QToolBar;
 namespace korvane {
 
 class CChildWnd;
+class CDisassemblyBar;
 class CLockIndicators;
 class MessageRecord;
 class CDlgBar;
@@ -80,6 +81,7 @@ public:
     CDocumentSession& Session() { return session_; }
     CDlgBar* DeviceBar() const { return deviceBar_; }
     CMessageBar* MessageBar() const { return messageBar_; }
+    CDisassemblyBar* DisassemblyBar() const { return disassemblyBar_; }
     CProgressDlg* ProgressDialog() const { return progress_; }
     CRunMode* RunModeDialog() const { return runMode_; }
     CChildWnd* ChildWindow() const { return child_; }
@@ -184,6 +186,7 @@ private:
     std::map<int, QToolBar*> toolBars_;
     CDlgBar* deviceBar_ = nullptr;
     CMessageBar* messageBar_ = nullptr;
+    CDisassemblyBar* disassemblyBar_ = nullptr;
     CProgressDlg* progress_ = nullptr;
     CRunMode* runMode_ = nullptr;
     QStackedWidget* central_ = nullptr;

@@ -61,6 +61,10 @@ void CFileView::AddTab(MemoryType type, const QString& label, bool wordMode) {
     view->SetReadOnly(readOnly_);
     connect(view, &CHexView::edited, this, [this] { Recorded(typing_); });
     connect(view, &CHexView::marksRemoved, this, [this] { Recorded(false); });
+    if (type == MemoryType::Code)
+        connect(view, &CHexView::caretMoved, this, [this, view] {
+            emit codeCaretMoved(static_cast<std::uint32_t>(view->Model().CaretCell() / 2));
+        });
     addTab(view, label);
     views_[Slot(type)] = view;
     labels_[Slot(type)] = label.toStdString();
@@ -74,11 +78,20 @@ void CFileView::RebuildTabs() {
     setCurrentIndex(count() > 0 ? 0 : -1);
     history_.Reset(doc_, !doc_.IsModified());
     emit modifiedChanged(doc_.IsModified());  // fresh views carry no changes
+    emit imageChanged();
 }
 
 void CFileView::RefreshViews() {
     for (CHexView* view : views_)
         if (view) view->viewport()->update();
+    emit imageChanged();
+}
+
+void CFileView::GoToCodeWord(std::uint32_t word) {
+    CHexView* view = ViewOf(MemoryType::Code);
+    if (!view) return;
+    setCurrentWidget(view);
+    view->GoToAddress(GoToOffset(MemoryType::Code, word));
 }
 
 void CFileView::SetReadOnly(bool readOnly) {
@@ -161,6 +174,7 @@ void CFileView::PasteText(std::string_view text) {
 void CFileView::Recorded(bool typed) {
     history_.Record(doc_, typed);
     emit modifiedChanged(doc_.IsModified());
+    emit imageChanged();
 }
 
 void CFileView::RecordEdit() { Recorded(false); }

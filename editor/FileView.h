@@ -103,6 +103,9 @@ public:
     void AbsorbChanges() { history_.Absorb(doc_); }
     void MarkSaved() { history_.MarkSaved(); }
 
+    // Shows the Code tab with its caret on the word, leaving the focus where it is.
+    void GoToCodeWord(std::uint32_t word);
+
     CHexView* ActiveView() const;
     MemoryType ActiveMemory() const;
     CHexView* ViewOf(MemoryType type) const;
@@ -112,6 +115,8 @@ public:
 
 signals:
     void modifiedChanged(bool modified);  // the document's modified state may have changed
+    void imageChanged();                  // values, marks or layout may differ: edits, reads, device
+    void codeCaretMoved(std::uint32_t word);  // the Code view's caret is on this word
 
 private:
     static std::size_t Slot(MemoryType type);

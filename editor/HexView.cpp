@@ -161,8 +161,9 @@ void CHexView::Apply(HexViewModel::Outcome outcome) {
     if (outcome == HexViewModel::Outcome::Edited) emit edited();
 }
 
-// Tells assistive technology where the caret is and what it is on.
+// Tells the followers and assistive technology where the caret is and what it is on.
 void CHexView::AfterCaretMove() {
+    emit caretMoved();
     if (!QAccessible::isActive()) return;
     QAccessibleValueChangeEvent event(this, AccessibleValue());
     QAccessible::updateAccessibility(&event);

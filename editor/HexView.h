@@ -57,6 +57,7 @@ public:
 signals:
     void edited();  // the user changed the memory; the document is modified
     void marksRemoved();  // "Remove marks": no change to the values, but one the user can undo
+    void caretMoved();    // the caret may be on another cell
 
 protected:
     bool event(QEvent* event) override;

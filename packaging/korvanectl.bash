@@ -18,7 +18,7 @@ _korvanectl() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD-1]}
     local tool=${COMP_WORDS[0]}
-    local subcommands="devices dump convert checksum config ping identify firmware-checksum
+    local subcommands="devices dump convert checksum disasm config ping identify firmware-checksum
         run-mode read write verify erase blank-check macro"
     COMPREPLY=()
 
@@ -61,6 +61,7 @@ _korvanectl() {
         dump) options+=" --chip --json --yes" ;;
         convert) options+=" --chip --yes" ;;
         checksum) options+=" --chip" ;;
+        disasm) options+=" --chip --json --asm --yes" ;;
         config) options+=" --chip --click --ok --output --json --yes" ;;
         ping | identify | firmware-checksum) options+=" --port --json" ;;
         run-mode) options+=" --port --json" ;;

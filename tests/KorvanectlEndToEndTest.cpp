@@ -93,6 +93,25 @@ TEST_F(KorvanectlEndToEnd, AssembledPic16c54FileGivesItsChecksum) {
     EXPECT_EQ(checksum.out, text);
 }
 
+TEST_F(KorvanectlEndToEnd, DisasmSourceOfTheExampleAssemblesBackToTheSameImage) {
+    const std::string example = std::string(EXAMPLES) + "/pic16f84-demo.hex";
+    const Outcome source = Run(KORVANECTL, {"disasm", "--chip", "PIC16F84", "--asm", example});
+    ASSERT_EQ(source.exitCode, 0) << source.err;
+    folder_.Write("back.asm", source.out);
+    const Outcome assembled = Run(GPASM, {"back.asm"});
+    ASSERT_EQ(assembled.exitCode, 0) << assembled.out << assembled.err << source.out;
+
+    const auto CodeAndSpecial = [this](const std::string& file) {
+        const Outcome dump = Run(KORVANECTL, {"dump", "--chip", "PIC16F84", file, "--json"});
+        EXPECT_EQ(dump.exitCode, 0) << dump.err;
+        const auto image = nlohmann::json::parse(dump.out);
+        return std::make_pair(image["code"], image["special"]["bytes"].get<std::string>().substr(28, 4));
+    };
+    const auto original = CodeAndSpecial(example);
+    EXPECT_EQ(CodeAndSpecial((folder_ / "back.hex").string()), original);
+    EXPECT_EQ(original.second, "3FF1");
+}
+
 TEST_F(KorvanectlEndToEnd, ErrorsGoToStderrWithTheirExitCodes) {
     const fs::path hex = Assemble("pic16f877");
     const Outcome wrongChip = Run(KORVANECTL, {"dump", "--chip", "24LC00", hex.string()});

@@ -3,6 +3,9 @@
 #include "catalogue/DeviceChecksum.h"
 #include "catalogue/DeviceTable.h"
 #include "catalogue/TextCompare.h"
+#include "code/AsmSource.h"
+#include "code/CodeListing.h"
+#include "code/ConfigWords.h"
 #include "image/DocumentFile.h"
 #include "image/HexDoc.h"
 #include "tools/FlagPrompter.h"
@@ -169,6 +172,55 @@ int DumpImage(const Console& console, const std::string& chip, const std::filesy
         if (words) console.out << " (" << memory.Size() / 2 << " words)";
         console.out << ":\n";
         PrintMemory(console.out, memory, words);
+    }
+    return kExitOk;
+}
+
+int DisassembleImage(const Console& console, const std::string& chip, const std::filesystem::path& file,
+                     DisasmFormat format, bool assumeYes) {
+    int exitCode = kExitOk;
+    std::optional<CHexDoc> doc = Load(console, chip, file, assumeYes, exitCode);
+    if (!doc) return exitCode;
+    // A binary image carries no device: it is read as the device named.
+    if (doc->GetDeviceName().empty()) doc->SetDeviceName(chip);
+    const code::CodeListing listing(*doc);
+    if (listing.IsEmpty())
+        return Fail(console, kExitNotSupported, "disassembly is for PIC devices; " + chip + " has no program memory");
+
+    if (format == DisasmFormat::Asm) {
+        console.out << code::AsmSource(*doc);
+        return kExitOk;
+    }
+    if (format == DisasmFormat::Json) {
+        Json lines = Json::array();
+        for (std::uint32_t address = 0; address < listing.Size(); ++address) {
+            const code::ListingLine& line = listing.Line(address);
+            if (!line.defined) continue;
+            Json operands = Json::array();
+            for (std::uint8_t i = 0; i < line.instruction.operandCount; ++i) operands.push_back(line.instruction.operands[i]);
+            const std::string label = listing.LabelAt(address);
+            lines.push_back(Json{{"address", address},
+                                 {"word", line.word},
+                                 {"mnemonic", line.instruction.mnemonic},
+                                 {"operands", operands},
+                                 {"label", label.empty() ? Json(nullptr) : Json(label)},
+                                 {"text", listing.LineText(address)}});
+        }
+        console.out << JsonText(lines) << '\n';
+        return kExitOk;
+    }
+    console.out << "Device: " << doc->GetDeviceName() << '\n';
+    if (const std::optional<std::uint16_t> config = code::ConfigWordOf(*doc)) {
+        char word[16];
+        std::snprintf(word, sizeof word, "0x%04X", *config);
+        const std::string words = code::DescribeConfigWord(*doc);
+        console.out << "Configuration word: " << word << (words.empty() ? "" : " (" + words + ")") << '\n';
+    }
+    console.out << '\n';
+    for (std::uint32_t address = 0; address < listing.Size(); ++address) {
+        if (!listing.Line(address).defined) continue;
+        if (const std::string label = listing.LabelAt(address); !label.empty()) console.out << label << ":\n";
+        console.out << listing.LineText(address) << '\n';
     }
     return kExitOk;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -31,6 +32,10 @@ int DumpImage(const Console& console, const std::string& chip, const std::filesy
               bool json, bool assumeYes);
 int ConvertImage(const Console& console, const std::string& chip, const std::filesystem::path& input,
                  const std::filesystem::path& output, bool assumeYes);
+// How disasm prints the Code memory.
+enum class DisasmFormat : std::uint8_t { Listing, Json, Asm };
+int DisassembleImage(const Console& console, const std::string& chip, const std::filesystem::path& file,
+                     DisasmFormat format, bool assumeYes);
 int ShowChecksum(const Console& console, const std::string& chip, const std::filesystem::path& file);
 
 }  // namespace korvane::tools

@@ -82,6 +82,15 @@ int main(int argc, char** argv) {
     convert->add_option("OUT", output, "File to write (*.hex is Intel HEX, anything else binary)")->required();
     convert->add_flag("--yes,-y", assumeYes, "Answer Yes to the questions (a binary file keeps one memory only)");
 
+    CLI::App* disasm = app.add_subcommand("disasm", "Show the Code memory of a PIC image as instructions.");
+    disasm->add_option("--chip", chip, "Device name, exactly as 'korvanectl devices' lists it")->required();
+    disasm->add_option("FILE", file, "Intel HEX file (*.hex) or binary image (any other name)")->required();
+    CLI::Option* disasmJson = disasm->add_flag("--json", json, "Print a JSON array, one object per defined Code word");
+    bool asmSource = false;
+    disasm->add_flag("--asm", asmSource, "Print gpasm source that assembles back into the same words")
+        ->excludes(disasmJson);
+    disasm->add_flag("--yes,-y", assumeYes, "Answer Yes to the loader's questions");
+
     CLI::App* checksum = app.add_subcommand("checksum", "Print the device checksum of an image file.");
     checksum->add_option("--chip", chip, "Device name, exactly as 'korvanectl devices' lists it")->required();
     checksum->add_option("FILE", file, "Intel HEX file (*.hex) or binary image (any other name)")->required();
@@ -172,6 +181,10 @@ int main(int argc, char** argv) {
     if (*dump) return DumpImage(console, chip, file, json, assumeYes);
     if (*convert) return ConvertImage(console, chip, input, output, assumeYes);
     if (*checksum) return ShowChecksum(console, chip, file);
+    if (*disasm)
+        return DisassembleImage(console, chip, file,
+                                asmSource ? DisasmFormat::Asm : json ? DisasmFormat::Json : DisasmFormat::Listing,
+                                assumeYes);
     if (*configCommand) return RunConfigEditor(console, config);
 
     for (const auto& [sub, command] : boardCommands)

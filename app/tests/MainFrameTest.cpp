@@ -6,6 +6,8 @@
 #include "app/DlgBar.h"
 #include "app/LockIndicators.h"
 #include "app/MainFrame.h"
+#include "code/windows/DisassemblyBar.h"
+#include "code/windows/DisassemblyView.h"
 #include "catalogue/DeviceTable.h"
 #include "editor/FileView.h"
 #include "image/DocumentFile.h"
@@ -84,6 +86,7 @@ private slots:
     void pickingADeviceRelaysTheOpenImage();
     void binaryFileQuestions();
     void layoutAndRecentFilesAreKept();
+    void disassemblyWindowFollowsTheDocumentAndIsKept();
     void writeVerifyAndReadThroughTheWindow();
     void serviceModesAndChecksumsThroughTheWindow();
     void boardInfoAndRunModeThroughTheWindow();
@@ -289,6 +292,34 @@ void MainFrameTest::layoutAndRecentFilesAreKept() {
     QVERIFY(!again->Action(32823)->isChecked());
     QVERIFY(again->Action(32824)->isChecked());
     QCOMPARE(again->size(), QSize(900, 640));
+}
+
+void MainFrameTest::disassemblyWindowFollowsTheDocumentAndIsKept() {
+    COptions saved;
+    saved.chipName = "PIC16F84";
+    Fixture fixture(saved);
+    {
+        auto frame = fixture.Start();
+        CDisassemblyBar* bar = frame->DisassemblyBar();
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(bar->toggleViewAction()->text(), QStringLiteral("Disassembly window"));
+        bar->toggleViewAction()->trigger();
+        QVERIFY(bar->isVisible());
+        frame->RunCommand(ID_FILE_NEW);
+        QCOMPARE(bar->View()->Model().LineCount(), 1024U);
+        frame->ChildWindow()->View()->GoToAddress(0x20);
+        QCOMPARE(bar->View()->Model().Current(), 0x20U);
+
+        const int other = frame->DeviceBar()->DeviceList()->findText(QStringLiteral("PIC16F877"));
+        frame->DeviceBar()->DeviceList()->setCurrentIndex(other);
+        emit frame->DeviceBar()->DeviceList()->activated(other);
+        QCOMPARE(bar->View()->Model().LineCount(), 8192U);
+        frame->RunCommand(ID_FILE_CLOSE);
+        QCOMPARE(bar->View()->Model().LineCount(), 0U);
+        QVERIFY(frame->close());
+    }
+    auto again = fixture.Start();
+    QVERIFY(again->DisassemblyBar()->isVisible());
 }
 
 void MainFrameTest::writeVerifyAndReadThroughTheWindow() {

@@ -131,3 +131,51 @@ TEST_F(ToolCommandsTest, ChecksumPrintsTheRuleValueOrNotSupported) {
 
 }  // namespace
 }  // namespace korvane::tools
+
+namespace korvane::tools {
+namespace {
+
+class DisasmCommandTest : public ToolCommandsTest {
+protected:
+    const fs::path example_ = fs::path(EXAMPLES) / "pic16f84-demo.hex";
+};
+
+TEST_F(DisasmCommandTest, ListingShowsTheConfigurationWordLabelsAndDefinedWordsOnly) {
+    ASSERT_EQ(DisassembleImage(console(), "PIC16F84", example_, DisasmFormat::Listing, false), kExitOk) << err.str();
+    const std::string listing = out.str();
+    EXPECT_EQ(listing.substr(0, listing.find("\n0005:") + 1),
+              "Device: PIC16F84\n"
+              "Configuration word: 0x3FF1 (Oscillator Selection: XT oscillator; Program Memory Code Protection: off; "
+              "Power-up Timer Enable: on; Watchdog Timer Enable: off)\n\n"
+              "reset_vector:\n0000:  2805  goto    L_0005\nL_0005:\n");
+    EXPECT_NE(listing.find("\n001a:  0008  return\n"), std::string::npos);
+    EXPECT_EQ(listing.find("0001:"), std::string::npos);
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 3 + 23 + 6);  // header, words, labels
+}
+
+TEST_F(DisasmCommandTest, JsonHasOneObjectPerDefinedWord) {
+    ASSERT_EQ(DisassembleImage(console(), "PIC16F84", example_, DisasmFormat::Json, false), kExitOk) << err.str();
+    const Json lines = Json::parse(out.str());
+    ASSERT_EQ(lines.size(), 23U);
+    EXPECT_EQ(lines[0], Json::parse(R"({"address": 0, "word": 10245, "mnemonic": "goto", "operands": [5],
+                                        "label": "reset_vector", "text": "0000:  2805  goto    L_0005"})"));
+    EXPECT_EQ(lines[1]["address"], 5);
+    EXPECT_EQ(lines[1]["operands"], Json::parse("[3, 5]"));
+    EXPECT_EQ(lines[1]["label"], "L_0005");
+    EXPECT_EQ(lines[2]["label"], nullptr);
+}
+
+TEST_F(DisasmCommandTest, AsmSourceAndRefusals) {
+    ASSERT_EQ(DisassembleImage(console(), "PIC16F84", example_, DisasmFormat::Asm, false), kExitOk);
+    EXPECT_EQ(out.str().rfind("; PIC16F84, disassembled by korvanectl\n", 0), 0U) << out.str();
+
+    const fs::path eeprom = Write("e.hex", ":040000001122334452\r\n:00000001FF\r\n");
+    EXPECT_EQ(DisassembleImage(console(), "24LC00", eeprom, DisasmFormat::Listing, false), kExitNotSupported);
+    EXPECT_EQ(err.str(), "korvanectl: disassembly is for PIC devices; 24LC00 has no program memory\n");
+    EXPECT_EQ(DisassembleImage(console(), "PIC99", example_, DisasmFormat::Listing, false), kExitUsage);
+    EXPECT_EQ(DisassembleImage(console(), "PIC16F84", folder_ / "missing.hex", DisasmFormat::Listing, false),
+              kExitFile);
+}
+
+}  // namespace
+}  // namespace korvane::tools
