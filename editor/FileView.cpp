@@ -185,6 +185,10 @@ void CFileView::AfterHistoryMove(std::optional<MemoryType> memory) {
 
 CHexView* CFileView::ViewOf(MemoryType type) const { return views_[Slot(type)]; }
 
+void CFileView::FocusActiveView() {
+    if (CHexView* view = ActiveView()) view->setFocus();
+}
+
 CHexView* CFileView::ActiveView() const { return ViewOf(ActiveMemory()); }
 
 MemoryType CFileView::ActiveMemory() const {
@@ -219,7 +223,7 @@ void CFileView::RunEditCommand(int commandId) {
     case kEditRedo: Redo(); break;
     default: break;
     }
-    if (CHexView* view = ActiveView()) view->setFocus();
+    FocusActiveView();
 }
 
 void CFileView::RunFill() {
