@@ -62,7 +62,8 @@ CDlgBar::CDlgBar(CDeviceBarModel& model, QWidget* parent) : QDockWidget(tr("Sett
         emit selectionChanged();
     });
     connect(devices_, &QComboBox::activated, this, [this](int index) {
-        if (model_.PickDevice(index)) emit deviceChanged(QString::fromStdString(model_.GetSelectedDevice()));
+        model_.PickDevice(index);
+        emit devicePicked(QString::fromStdString(model_.GetSelectedDevice()));
         emit selectionChanged();
     });
     connect(devices_->lineEdit(), &QLineEdit::editingFinished, this, &CDlgBar::PickTypedDevice);
@@ -90,7 +91,8 @@ void CDlgBar::PickTypedDevice() {
         const QSignalBlocker block(devices_);
         devices_->setCurrentIndex(index);
     }
-    if (model_.PickDevice(index)) emit deviceChanged(QString::fromStdString(model_.GetSelectedDevice()));
+    model_.PickDevice(index);
+    emit devicePicked(QString::fromStdString(model_.GetSelectedDevice()));
     emit selectionChanged();
 }
 

@@ -26,8 +26,8 @@ public:
     QComboBox* DeviceList() const { return devices_; }
 
 signals:
-    // The user picked another device: the open image is laid out for it.
-    void deviceChanged(const QString& device);
+    // The user picked a device, the one shown or another: the open image is laid out for it.
+    void devicePicked(const QString& device);
     // The user picked something in one of the lists.
     void selectionChanged();
 

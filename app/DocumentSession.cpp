@@ -62,6 +62,12 @@ FileResult CDocumentSession::Save(const std::filesystem::path& path, const std::
     return result;
 }
 
+bool CDocumentSession::LayOutFor(const std::string& device) {
+    if (!document_ || document_->GetDeviceName() == device) return false;
+    document_->ChangeDevice(device);
+    return true;
+}
+
 void CDocumentSession::Close() {
     document_.reset();
     path_.clear();

@@ -39,6 +39,12 @@ public:
     FileResult Reload(const std::string& device);
     void Close();
 
+    // A device picked in the device bar: the image is laid out for it, unless it already is.
+    // True when the image was laid out again.
+    bool LayOutFor(const std::string& device);
+    // The board run is over: a read that changed the image made it modified. True then.
+    bool RunEnded() { return document_ && document_->EndDeviceRead(); }
+
 private:
     COptions& options_;
     Prompter& prompter_;

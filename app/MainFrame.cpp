@@ -45,6 +45,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include <cerrno>
@@ -173,6 +174,12 @@ QAction* CMainFrame::AddAction(int id, const QString& text, const QKeySequence& 
     return action;
 }
 
+QAction* CMainFrame::AddAction(int id, const QString& text, QKeySequence::StandardKey keys) {
+    QAction* action = AddAction(id, text);
+    action->setShortcuts(keys);
+    return action;
+}
+
 void CMainFrame::CreateActions() {
     AddAction(ID_FILE_NEW, tr("&New"), QKeySequence::New);
     AddAction(ID_FILE_OPEN, tr("&Open..."), QKeySequence::Open);
@@ -185,7 +192,7 @@ void CMainFrame::CreateActions() {
     AddAction(kEditRedo, tr("&Redo"))->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
                                                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     AddAction(kEditCopy, tr("&Copy"), QKeySequence::Copy);
-    AddAction(kEditPaste, tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    AddAction(kEditPaste, tr("&Paste"), QKeySequence::Paste);
     AddAction(kEditFind, tr("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F));
     AddAction(kEditFindNext, tr("Find next"), QKeySequence(Qt::CTRL | Qt::Key_G));
     AddAction(kEditFindPrevious, tr("Find previous"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
@@ -258,13 +265,16 @@ void CMainFrame::CreateToolBars() {
         QAction* toggle = bar->toggleViewAction();
         toggle->setText(tr(layout.toggleText));
         toolBars_[layout.toggleId] = bar;
+        // The "»" button that shows the buttons a narrow window has no room for.
+        if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+            more->setAccessibleName(tr("More %1 buttons").arg(tr(layout.title)));
     }
 }
 
 void CMainFrame::CreateBars() {
     deviceBar_ = new CDlgBar(deviceBarModel_, this);
     addDockWidget(Qt::TopDockWidgetArea, deviceBar_);
-    connect(deviceBar_, &CDlgBar::deviceChanged, this, &CMainFrame::OnDeviceChanged);
+    connect(deviceBar_, &CDlgBar::devicePicked, this, &CMainFrame::OnDevicePicked);
     connect(deviceBar_, &CDlgBar::selectionChanged, this, &CMainFrame::UpdateCommandStates);
 
     messageBar_ = new CMessageBar(log_, this);
@@ -289,10 +299,10 @@ void CMainFrame::CreateBars() {
 
     QMenu* view = viewMenu_;
     for (const ToolBarLayout& layout : ToolBars()) view->addAction(toolBars_.at(layout.toggleId)->toggleViewAction());
-    QAction* statusToggle = view->addAction(tr("&Status Bar"));
-    statusToggle->setCheckable(true);
-    statusToggle->setChecked(true);
-    connect(statusToggle, &QAction::toggled, statusBar(), &QWidget::setVisible);
+    statusToggle_ = view->addAction(tr("&Status Bar"));
+    statusToggle_->setCheckable(true);
+    statusToggle_->setChecked(true);
+    connect(statusToggle_, &QAction::toggled, statusBar(), &QWidget::setVisible);
     QAction* messagesToggle = messageBar_->toggleViewAction();
     messagesToggle->setText(tr("Messages window"));
     view->addAction(messagesToggle);
@@ -325,6 +335,7 @@ void CMainFrame::StartUp(bool upgradeAllowed, bool checksumAllowed) {
         resize(1000, 680);
     // The image gets the room; the log starts at its own height until the user moves it.
     if (layout.barState.empty()) resizeDocks({messageBar_}, {messageBar_->sizeHint().height()}, Qt::Vertical);
+    statusToggle_->setChecked(layout.statusBar);
     UpdateCommandStates();
     show();
 }
@@ -334,6 +345,7 @@ void CMainFrame::StartUp(bool upgradeAllowed, bool checksumAllowed) {
 QAction* CMainFrame::Action(int commandId) const {
     const auto it = actions_.find(commandId);
     if (it != actions_.end()) return it->second;
+    if (commandId == ID_VIEW_STATUS_BAR) return statusToggle_;
     const auto bar = toolBars_.find(commandId);
     return bar != toolBars_.end() ? bar->second->toggleViewAction() : nullptr;
 }
@@ -424,7 +436,9 @@ void CMainFrame::OnLogLineActivated(int row) {
 }
 
 void CMainFrame::OnRunEnded() {
-    if (child_) child_->View()->AbsorbChanges();  // a run's marks are not the user's edits
+    // A run's marks are not the user's edits; what a read brought in is kept as a change.
+    const bool readChangedImage = session_.RunEnded();
+    if (child_) child_->View()->AbsorbChanges(readChangedImage);
     // A write's chip is settled before the commands allow the next one.
     operations_->Production().OnRunEnded(queue_->GetExitCode());
     ShowCounters();
@@ -436,9 +450,8 @@ void CMainFrame::ShowCounters() {
     counters_->setText(QString::fromStdString(operations_->Production().Counters().Text()));
 }
 
-void CMainFrame::OnDeviceChanged(const QString& device) {
-    if (CHexDoc* doc = session_.Document()) {
-        doc->ChangeDevice(ToStd(device));
+void CMainFrame::OnDevicePicked(const QString& device) {
+    if (session_.LayOutFor(ToStd(device))) {
         child_->View()->RebuildTabs();
         UpdateTitle();
     }
@@ -522,7 +535,7 @@ void CMainFrame::ShowDocument() {
     disassemblyBar_->Attach(child_->View(), doc);
     central_->addWidget(child_);
     central_->setCurrentWidget(child_);
-    child_->View()->setFocus();
+    child_->View()->FocusActiveView();
     UpdateTitle();
     UpdateCommandStates();
 }
@@ -547,10 +560,11 @@ void CMainFrame::FileNew() {
     NewDocument();
 }
 
+// The changes are settled once, before the file is chosen; a cancelled choice keeps the image.
 void CMainFrame::FileOpen() {
     if (!SaveModifiedDocuments()) return;
     const QString path = AskFileToRead(tr("Open"));
-    if (!path.isEmpty()) OpenFile(path);
+    if (!path.isEmpty()) LoadFile(path);
 }
 
 void CMainFrame::CompareFile() {
@@ -676,7 +690,10 @@ bool CMainFrame::OpenFile(const QString& path) {
                                MessageIcon::Warning);
         return false;
     }
-    if (!SaveModifiedDocuments()) return false;
+    return SaveModifiedDocuments() && LoadFile(path);
+}
+
+bool CMainFrame::LoadFile(const QString& path) {
     CloseAllDocuments();
     const bool opened = session_.Open(ToStd(path), DeviceBarDevice()).IsOk();
     if (opened) ShowDocument();
@@ -856,7 +873,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         const QByteArray state = saveState();
         std::string error;
         store_.SaveWindowLayout({std::string(geometry.constData(), static_cast<std::size_t>(geometry.size())),
-                                 std::string(state.constData(), static_cast<std::size_t>(state.size()))},
+                                 std::string(state.constData(), static_cast<std::size_t>(state.size())),
+                                 statusToggle_->isChecked()},
                                 error);
     }
     progress_->hide();

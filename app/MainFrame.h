@@ -51,6 +51,7 @@ enum FrameCommandId : int {
     ID_SERIAL_NUMBERS = 32900,
     ID_RESET_COUNTERS = 32901,
     ID_EDIT_COMPARE = 32870,
+    ID_VIEW_STATUS_BAR = 59393,
 };
 
 // The main window: menus, toolbars, the device bar, the message bar, the progress and run-mode
@@ -129,14 +130,18 @@ private:
     void CreateToolBars();
     void CreateBars();
     QAction* AddAction(int id, const QString& text, const QKeySequence& shortcut = {});
+    // Every key the desktop binds to the command (Copy is Ctrl+C and Ctrl+Insert).
+    QAction* AddAction(int id, const QString& text, QKeySequence::StandardKey keys);
     bool IsEnabled(int commandId, bool running) const;
     void OnRunEnded();
-    void OnDeviceChanged(const QString& device);
+    void OnDevicePicked(const QString& device);
     void UpdateMismatchCounts();
     void OnLogLineActivated(int row);
 
     void FileNew();
     void FileOpen();
+    // Opens the file once the user has settled the open image's changes.
+    bool LoadFile(const QString& path);
     void CompareFile();
     void AskSaveMessages();
     void KeepMessageRecord();
@@ -183,6 +188,7 @@ private:
     QMenu* recentMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;
     QAction* recentSeparator_ = nullptr;
+    QAction* statusToggle_ = nullptr;
     std::map<int, QToolBar*> toolBars_;
     CDlgBar* deviceBar_ = nullptr;
     CMessageBar* messageBar_ = nullptr;

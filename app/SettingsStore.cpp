@@ -22,6 +22,7 @@ const QString kPortsSection = QStringLiteral("Ports");
 const QString kDefaultMacroPath = QStringLiteral("DefMacro/Path");
 const QString kPlacement = QStringLiteral("Settings/Placement");
 const QString kBarState = QStringLiteral("Settings/Bar State");
+const QString kStatusBar = QStringLiteral("Settings/StatusBar");
 const QString kRecentFiles = QStringLiteral("Recent File List");
 constexpr int kRecentFileSlots = 8;
 
@@ -151,13 +152,14 @@ bool CSettingsStore::Save(const COptions& options, std::string& error) const {
 
 WindowLayout CSettingsStore::LoadWindowLayout() const {
     const QSettings settings(ToQString(file_), QSettings::IniFormat);
-    return {Bytes(settings.value(kPlacement)), Bytes(settings.value(kBarState))};
+    return {Bytes(settings.value(kPlacement)), Bytes(settings.value(kBarState)), settings.value(kStatusBar, true).toBool()};
 }
 
 bool CSettingsStore::SaveWindowLayout(const WindowLayout& layout, std::string& error) const {
     return Write([&layout](QSettings& settings) {
         settings.setValue(kPlacement, ToByteArray(layout.placement));
         settings.setValue(kBarState, ToByteArray(layout.barState));
+        settings.setValue(kStatusBar, layout.statusBar);
     }, error);
 }
 

@@ -15,11 +15,12 @@ namespace korvane {
 // when XDG_CONFIG_HOME is unset or empty.
 std::filesystem::path DefaultSettingsPath();
 
-// The main window's layout as Qt saves it: "Placement" (its geometry) and "Bar State" (its
-// toolbars and docking bars), opaque bytes.
+// The main window's layout: "Placement" (its geometry) and "Bar State" (its toolbars and
+// docking bars), opaque bytes as Qt saves them, and "StatusBar", whether the status bar shows.
 struct WindowLayout {
     std::string placement;
     std::string barState;
+    bool statusBar = true;
 };
 
 // Loads and saves COptions in an INI file ("Settings" and "Ports" sections). Only the eight

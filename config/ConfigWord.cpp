@@ -22,10 +22,13 @@ bool StoreConfigWord(CHexDoc& doc, std::uint32_t wordIndex, std::uint16_t word) 
     if (!IsConfigWordUsable(doc, wordIndex)) return false;
     ImageMemory& special = doc.Special();
     const std::size_t at = 2 * static_cast<std::size_t>(wordIndex);
-    special.bytes[at] = static_cast<std::uint8_t>(word >> 8);
-    special.bytes[at + 1] = static_cast<std::uint8_t>(word & 0xFF);
-    special.marks[at] = CellMark::MarkDefined;
-    special.marks[at + 1] = CellMark::MarkDefined;
+    const std::uint8_t bytes[] = {static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word & 0xFF)};
+    // A new value, or a word the image did not hold yet, is a change a save must keep.
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (special.bytes[at + i] != bytes[i] || special.marks[at + i] == CellMark::MarkEmpty) doc.SetModified();
+        special.bytes[at + i] = bytes[i];
+        special.marks[at + i] = CellMark::MarkDefined;
+    }
     return true;
 }
 

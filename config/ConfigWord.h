@@ -15,7 +15,8 @@ bool IsConfigWordUsable(const CHexDoc& doc, std::uint32_t wordIndex);
 // The word, or 0 when Special memory is too small for it.
 std::uint16_t ReadConfigWord(const CHexDoc& doc, std::uint32_t wordIndex);
 
-// Writes both bytes and marks both defined; touches nothing else. False when too small.
+// Writes both bytes and marks both defined; touches nothing else. False when too small. A word
+// that changes the image (another value, or bytes that were empty) makes it modified.
 bool StoreConfigWord(CHexDoc& doc, std::uint32_t wordIndex, std::uint16_t word);
 
 }  // namespace korvane

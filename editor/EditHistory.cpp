@@ -45,7 +45,10 @@ void EditHistory::Reset(const CHexDoc& doc, bool saved) {
     Take(doc);
 }
 
-void EditHistory::Absorb(const CHexDoc& doc) { Take(doc); }
+void EditHistory::Absorb(const CHexDoc& doc, bool modifiedIt) {
+    Take(doc);
+    if (modifiedIt) saved_ = kNotReachable;
+}
 
 bool EditHistory::Joins(const Step& step) const {
     return step.typed && step.changes.size() == 1 && position_ == steps_.size() && saved_ != position_;

@@ -21,8 +21,9 @@ class EditHistory {
 public:
     // A fresh history over the image as it is now; `saved` when it matches its file.
     void Reset(const CHexDoc& doc, bool saved);
-    // The image changed without the user (a board run): the copy follows, no step.
-    void Absorb(const CHexDoc& doc);
+    // The image changed without the user (a board run): the copy follows, no step. A change that
+    // modified the image (a read) leaves no way back to the saved image but saving it again.
+    void Absorb(const CHexDoc& doc, bool modifiedIt = false);
     // The user's edit since the last call as one step; a typed edit right after another typed
     // edit in the same memory joins its step. False when nothing changed.
     bool Record(const CHexDoc& doc, bool typed);

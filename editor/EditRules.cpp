@@ -94,6 +94,12 @@ GotoFields GotoFromHex(std::string_view hexText) {
     return {address, FormatText("%lld", static_cast<long long>(address))};
 }
 
+FillOpening OpenFill(std::optional<AddressSpan> selection) {
+    if (!selection) return {};
+    return {FillMode::Selection, FormatText("%llx", static_cast<unsigned long long>(selection->start)),
+            FormatText("%llx", static_cast<unsigned long long>(selection->end))};
+}
+
 GotoFields GotoFromDec(std::string_view decText) {
     if (decText.empty()) return {0, {}};
     const std::int64_t address = ParseLeadingDigits(decText, 10);

@@ -17,6 +17,21 @@ std::optional<std::int64_t> ParseWholeNumber(std::string_view text, int base);
 // values stop at the largest address the settings can hold.
 std::int64_t ParseLeadingDigits(std::string_view text, int base);
 
+// Fill's modes, in the order of its buttons' values.
+enum class FillMode { All = 0, Selection = 1, Range = 2 };
+// A range of addresses in the memory's own units, both ends included.
+struct AddressSpan {
+    std::int64_t start;
+    std::int64_t end;
+};
+// How Fill opens: "Selection", with the selection in From and To in lowercase hexadecimal,
+// whenever the memory has one (a selection of address 0 alone too); "All" otherwise.
+struct FillOpening {
+    FillMode mode = FillMode::All;
+    std::string from, to;
+};
+FillOpening OpenFill(std::optional<AddressSpan> selection);
+
 // Fill's value: nothing when it does not parse or does not fit a byte (BYTE) or a word (WORD).
 std::optional<std::uint16_t> ParseFillValue(std::string_view text, bool hex, bool byteFlag);
 

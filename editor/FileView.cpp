@@ -199,6 +199,10 @@ void CFileView::AfterHistoryMove(std::optional<MemoryType> memory) {
 
 CHexView* CFileView::ViewOf(MemoryType type) const { return views_[Slot(type)]; }
 
+void CFileView::FocusActiveView() {
+    if (CHexView* view = ActiveView()) view->setFocus();
+}
+
 CHexView* CFileView::ActiveView() const { return ViewOf(ActiveMemory()); }
 
 MemoryType CFileView::ActiveMemory() const {
@@ -233,7 +237,7 @@ void CFileView::RunEditCommand(int commandId) {
     case kEditRedo: Redo(); break;
     default: break;
     }
-    if (CHexView* view = ActiveView()) view->setFocus();
+    FocusActiveView();
 }
 
 void CFileView::RunFill() {

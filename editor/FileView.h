@@ -91,7 +91,8 @@ public:
 
     // Undo and redo of the user's edits: each Edit command, typing run and "Remove marks" is one
     // step. RecordEdit takes in an edit made outside the views (the configuration dialog);
-    // AbsorbChanges the marks of a board run, which are not undone; MarkSaved the saved image.
+    // AbsorbChanges the marks of a board run, which are not undone (a run that modified the image,
+    // a read, leaves undo no way back to the saved one); MarkSaved the saved image.
     void Undo();
     void Redo();
     // Find: the bytes are kept for Find next and previous; the search starts at the caret
@@ -100,13 +101,18 @@ public:
     void FindAgain(bool forward);
     void PasteText(std::string_view text);
     void RecordEdit();
-    void AbsorbChanges() { history_.Absorb(doc_); }
+    void AbsorbChanges(bool modifiedImage = false) {
+        history_.Absorb(doc_, modifiedImage);
+        if (modifiedImage) emit modifiedChanged(true);
+    }
     void MarkSaved() { history_.MarkSaved(); }
 
     // Shows the Code tab with its caret on the word, leaving the focus where it is.
     void GoToCodeWord(std::uint32_t word);
 
     CHexView* ActiveView() const;
+    // The keyboard goes to the shown memory's cells, not to the tabs: typing edits at once.
+    void FocusActiveView();
     MemoryType ActiveMemory() const;
     CHexView* ViewOf(MemoryType type) const;
 

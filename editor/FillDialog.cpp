@@ -71,13 +71,10 @@ CFillDlg::CFillDlg(std::optional<Range> selection, QWidget* parent) : QDialog(pa
     connect(buttons, &QDialogButtonBox::accepted, this, &CFillDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CFillDlg::reject);
 
-    if (selection && selection->end != 0) {
-        selection_->setChecked(true);
-        from_->setText(QString::number(selection->start, 16));
-        to_->setText(QString::number(selection->end, 16));
-    } else {
-        all_->setChecked(true);
-    }
+    const FillOpening opening = OpenFill(selection);
+    (opening.mode == Mode::Selection ? selection_ : all_)->setChecked(true);
+    from_->setText(QString::fromStdString(opening.from));
+    to_->setText(QString::fromStdString(opening.to));
     rangeHex_->setChecked(true);
     valueHex_->setChecked(true);
     byte_->setChecked(true);

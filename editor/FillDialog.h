@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/EditRules.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -14,11 +16,8 @@ namespace korvane {
 class CFillDlg : public QDialog {
     Q_OBJECT
 public:
-    enum class Mode { All = 0, Selection = 1, Range = 2 };
-    struct Range {
-        std::int64_t start;
-        std::int64_t end;
-    };
+    using Mode = korvane::FillMode;
+    using Range = AddressSpan;
 
     // The selection of the active memory in its own units, when there is one.
     explicit CFillDlg(std::optional<Range> selection, QWidget* parent = nullptr);

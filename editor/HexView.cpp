@@ -177,12 +177,12 @@ QString CHexView::AccessibleValue() const {
 void CHexView::SyncScrollBars() {
     syncingScrollBars_ = true;
     QScrollBar* vertical = verticalScrollBar();
-    vertical->setRange(0, static_cast<int>(std::max<std::int64_t>(model_.RowCount() - 1, 0)));
+    vertical->setRange(0, static_cast<int>(model_.LastFirstRow()));
     vertical->setPageStep(std::max(model_.RowsThatFit(), 1));
     vertical->setSingleStep(1);
     vertical->setValue(static_cast<int>(model_.FirstRow()));
     QScrollBar* horizontal = horizontalScrollBar();
-    horizontal->setRange(0, model_.Layout().RowWidth() - 1);
+    horizontal->setRange(0, model_.LastFirstColumn());
     horizontal->setPageStep(std::max(model_.ColumnsThatFit(), 1));
     horizontal->setSingleStep(1);
     horizontal->setValue(model_.FirstColumn());

@@ -75,9 +75,15 @@ void HexViewModel::ScrollToColumn(int column) {
     ClampScroll();
 }
 
+std::int64_t HexViewModel::LastFirstRow() const {
+    return std::max<std::int64_t>(RowCount() - std::max(rowsThatFit_, 1), 0);
+}
+
+int HexViewModel::LastFirstColumn() const { return std::max(layout_.RowWidth() - std::max(columnsThatFit_, 1), 0); }
+
 void HexViewModel::ClampScroll() {
-    firstRow_ = std::clamp<std::int64_t>(firstRow_, 0, std::max<std::int64_t>(RowCount() - 1, 0));
-    firstColumn_ = std::clamp(firstColumn_, 0, layout_.RowWidth() - 1);
+    firstRow_ = std::clamp<std::int64_t>(firstRow_, 0, LastFirstRow());
+    firstColumn_ = std::clamp(firstColumn_, 0, LastFirstColumn());
 }
 
 std::int64_t HexViewModel::LastPaintedRow() const {

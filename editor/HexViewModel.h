@@ -61,6 +61,10 @@ public:
     int FirstColumn() const { return firstColumn_; }
     void ScrollToRow(std::int64_t row);
     void ScrollToColumn(int column);
+    // The farthest the view scrolls: the last row at the bottom of the window, the end of the
+    // rows at its right edge. Before the window has a size, one row or column still shows.
+    std::int64_t LastFirstRow() const;
+    int LastFirstColumn() const;
     // Rows painted: the visible ones plus one, never past the last row.
     std::int64_t LastPaintedRow() const;
 

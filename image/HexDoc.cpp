@@ -34,6 +34,16 @@ struct DeviceSizes {
     }
 };
 
+// Cutting the memory to newSize loses a defined cell that is not erased. Erased cells come
+// back as they were when the memory grows again.
+bool DropsValues(const ImageMemory& memory, MemoryType type, std::uint32_t newSize, std::uint16_t blankWord) {
+    for (std::uint32_t i = newSize; i < memory.Size(); ++i) {
+        const std::uint8_t blank = (type == MemoryType::Data || i % 2 == 1) ? kBlankDataByte : HighByte(blankWord);
+        if (memory.marks[i] != CellMark::MarkEmpty && memory.bytes[i] != blank) return true;
+    }
+    return false;
+}
+
 constexpr std::array kAllMemories = {MemoryType::Data, MemoryType::Code, MemoryType::Special};
 
 }  // namespace
@@ -89,11 +99,15 @@ void CHexDoc::SetBinaryImage(std::vector<std::uint8_t> bytes) {
 }
 
 void CHexDoc::ChangeDevice(std::string_view deviceName) {
+    // The views are rebuilt for the new layout: what they changed belongs to the image.
+    if (IsModified()) modified_ = true;
+    const std::uint16_t oldBlankWord = BlankWord(GetChipWordBits(deviceName_));
     const DeviceSizes sizes(deviceName);
     for (MemoryType type : kAllMemories) {
         ImageMemory& memory = Memory(type);
         const std::uint32_t oldSize = memory.Size();
         const std::uint32_t newSize = sizes.Of(type);
+        if (DropsValues(memory, type, newSize, oldBlankWord)) modified_ = true;
         if (newSize == 0) {
             memory.Free();
             continue;
@@ -103,6 +117,18 @@ void CHexDoc::ChangeDevice(std::string_view deviceName) {
         FillBlank(memory, type, oldSize, sizes.blankWord);
     }
     deviceName_ = deviceName;
+}
+
+void CHexDoc::BeginDeviceRead() { beforeRead_ = memories_; }
+
+bool CHexDoc::EndDeviceRead() {
+    if (!beforeRead_) return false;
+    bool changed = false;
+    for (std::size_t i = 0; i < memories_.size(); ++i)
+        changed |= memories_[i].bytes != (*beforeRead_)[i].bytes || memories_[i].marks != (*beforeRead_)[i].marks;
+    beforeRead_.reset();
+    if (changed) modified_ = true;
+    return changed;
 }
 
 void CHexDoc::SetCellMark(std::uint32_t address, MemoryType type, CellMark mark) {

@@ -3,6 +3,7 @@
 #include "catalogue/MemoryTypes.h"
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,7 +36,8 @@ public:
     void LayOutEmpty(std::string_view deviceName);
     // A binary image: only a Data memory holding these bytes, every cell defined.
     void SetBinaryImage(std::vector<std::uint8_t> bytes);
-    // Re-lays the image for another device, keeping what fits.
+    // Re-lays the image for another device, keeping what fits. The views' changes stay with the
+    // image, and dropping a cell that holds a value other than the erased one is a change itself.
     void ChangeDevice(std::string_view deviceName);
 
     // Address is a word address for Code and Special, a byte address for Data.
@@ -63,6 +65,12 @@ public:
     // Modified by something other than a view's edit: an undo or redo away from the saved image.
     void SetModified() { modified_ = true; }
 
+    // A read from the chip is about to fill the buffers: the image as it is now is kept until
+    // EndDeviceRead, once the worker is done with them, says whether the read changed it. A read
+    // that changed the image made it modified.
+    void BeginDeviceRead();
+    bool EndDeviceRead();
+
 private:
     static std::size_t Slot(MemoryType type);
     void SetCellMark(std::uint32_t address, MemoryType type, CellMark mark);
@@ -71,6 +79,7 @@ private:
     std::array<MemoryView*, 3> views_{};    // not owned; the views detach themselves
     std::string deviceName_;
     bool modified_ = false;
+    std::optional<std::array<ImageMemory, 3>> beforeRead_;
 };
 
 }  // namespace korvane

@@ -57,8 +57,10 @@ std::optional<std::uint32_t> DestinationMemoryForm::LastAddress(std::string_view
 }
 
 // Leading blanks, a sign and a "0x" are taken as a C library reader takes them; a field
-// without a digit, or with anything after its digits, is not a number.
+// without a digit, or with anything after its digits, is not a number. An empty field is 0,
+// as the C library reads it: nothing is left over.
 std::int64_t DestinationMemoryForm::ParseField(std::string_view text) {
+    if (text.empty()) return 0;
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     bool negative = false;

@@ -43,7 +43,7 @@ public:
 
     // The last address of a memory of the device, in its own units; nothing when it has none.
     static std::optional<std::uint32_t> LastAddress(std::string_view device, MemoryType type);
-    // A field's number in base 16; -1 when it holds anything else.
+    // A field's number in base 16, 0 when it is empty; -1 when it holds anything else.
     static std::int64_t ParseField(std::string_view text);
 
 private:

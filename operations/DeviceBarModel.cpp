@@ -103,7 +103,10 @@ void CDeviceBarModel::SelectManufacturer(std::string_view name) {
 
 void CDeviceBarModel::SelectDevice(std::string_view name) {
     if (!IsChipKnown(name)) return;
-    if (const int index = devices_.IndexOf(name); index >= 0) devices_.current = index;
+    if (const int index = devices_.IndexOf(name); index >= 0) {
+        devices_.current = index;
+        options_.chipName = devices_.CurrentText();
+    }
 }
 
 void CDeviceBarModel::PickPort(int index) {
@@ -116,12 +119,9 @@ void CDeviceBarModel::PickManufacturer(int index) {
     RefillDevices();
 }
 
-bool CDeviceBarModel::PickDevice(int index) {
+void CDeviceBarModel::PickDevice(int index) {
     devices_.current = index;
-    const std::string device = devices_.CurrentText();
-    const bool changed = device != options_.chipName;
-    options_.chipName = device;
-    return changed;
+    options_.chipName = devices_.CurrentText();
 }
 
 void CDeviceBarModel::RefillDevices() {
@@ -131,14 +131,13 @@ void CDeviceBarModel::RefillDevices() {
         if (maker == kAllManufacturers || maker == row.manufacturer) InsertSorted(devices_.entries, row.name);
     if (devices_.entries.empty()) devices_.entries.emplace_back(kNoDevice);
 
+    // The saved name or the first entry that begins with it; the list sorts a name before the
+    // longer ones it begins, so an exact entry wins. The setting then names what the list shows:
+    // the operations take the device from it.
     const auto found = std::find_if(devices_.entries.begin(), devices_.entries.end(),
                                     [&](const std::string& entry) { return StartsWithIgnoringCase(entry, options_.chipName); });
-    if (found != devices_.entries.end()) {
-        devices_.current = static_cast<int>(found - devices_.entries.begin());
-    } else {
-        devices_.current = 0;
-        options_.chipName = devices_.entries.front();
-    }
+    devices_.current = found != devices_.entries.end() ? static_cast<int>(found - devices_.entries.begin()) : 0;
+    options_.chipName = devices_.CurrentText();
     options_.manufact = maker;
 }
 

@@ -40,14 +40,14 @@ public:
     // "Port can not be opened." for a name that is not in the list: the list then has no selection.
     void SelectPort(std::string_view name);
     void SelectManufacturer(std::string_view name);  // empty: "[All]"; then the devices are refilled
-    void SelectDevice(std::string_view name);         // names outside the table change nothing
+    void SelectDevice(std::string_view name);         // names outside the list change nothing
     std::string GetSelectedDevice() const { return devices_.CurrentText(); }
 
-    // The user's picks. PickDevice returns true when the device changed, so that the open image
-    // is laid out again for it.
+    // The user's picks. "ChipName" always names the device the list shows, so that what the
+    // operations use is what the bar shows; a pick lays the open image out for its device.
     void PickPort(int index);
     void PickManufacturer(int index);
-    bool PickDevice(int index);
+    void PickDevice(int index);
 
     const ChoiceList& Ports() const { return ports_; }
     const ChoiceList& ManufacturerList() const { return manufacturers_; }

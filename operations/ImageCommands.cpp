@@ -95,6 +95,7 @@ void CImageCommands::VerifyDevice(bool interactive, const std::function<void()>&
 bool CImageCommands::ReadFromDevice() {
     const auto transfers = ChosenTransfers(true);
     if (!transfers) return false;
+    if (!transfers->empty()) doc_.BeginDeviceRead();
     for (const Transfer& transfer : *transfers) {
         const std::uint32_t size = doc_.Memory(transfer.type).Size();
         const std::uint32_t end = std::min(transfer.bytes.end, size);

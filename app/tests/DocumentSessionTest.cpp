@@ -74,6 +74,39 @@ TEST_F(DocumentSessionTest, SavingOverAnExistingFileAsksOnlyWhenTheImageHasAPath
     EXPECT_EQ(session.ShortName(), "other.hex");
 }
 
+// A pick of the device the image is laid out for changes nothing; another one lays it out
+// again and keeps it modified when it was.
+TEST_F(DocumentSessionTest, APickLaysTheImageOutForAnotherDeviceOnly) {
+    CDocumentSession session(options_, yes_);
+    EXPECT_FALSE(session.LayOutFor("PIC16F84"));  // no image
+    session.New("PIC16F84");
+    EXPECT_FALSE(session.LayOutFor("PIC16F84"));
+    session.Document()->SetModified();
+    EXPECT_TRUE(session.LayOutFor("PIC16F877"));
+    EXPECT_EQ(session.Document()->GetDeviceName(), "PIC16F877");
+    EXPECT_EQ(session.Document()->Code().Size(), 16384U);
+    EXPECT_TRUE(session.IsModified());
+
+    // A binary image is laid out for no device: any pick lays it out.
+    const auto file = folder_.Write("image.bin", std::string(8, '\x11'));
+    ASSERT_TRUE(session.Open(file, "PIC16F84").IsOk());
+    EXPECT_TRUE(session.LayOutFor("PIC16F84"));
+    EXPECT_EQ(session.Document()->Code().Size(), 2048U);
+}
+
+TEST_F(DocumentSessionTest, TheEndOfARunThatReadNewValuesModifiesTheImage) {
+    CDocumentSession session(options_, yes_);
+    EXPECT_FALSE(session.RunEnded());  // no image
+    session.New("PIC16F84");
+    session.Document()->BeginDeviceRead();
+    EXPECT_FALSE(session.RunEnded());
+    EXPECT_FALSE(session.IsModified());
+    session.Document()->BeginDeviceRead();
+    session.Document()->Code().bytes[6] = 0x28;
+    EXPECT_TRUE(session.RunEnded());
+    EXPECT_TRUE(session.IsModified());
+}
+
 TEST(RecentFileListTest, NewestFirstEachOnceAtMostEight) {
     CRecentFileList list({"/b", "/a"});
     list.Add("/a");

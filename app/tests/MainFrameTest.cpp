@@ -445,6 +445,8 @@ void MainFrameTest::boardInfoAndRunModeThroughTheWindow() {
     auto frame = setup.fixture->Start();
     frame->RunCommand(ID_BOARD_INFO);
     QTRY_VERIFY_WITH_TIMEOUT(LogHas(*frame, "Board ID OK"), 30000);
+    // The log line comes before the run's end; the command is offered again only then.
+    QTRY_VERIFY_WITH_TIMEOUT(frame->Action(ID_CHECK_CONNECTION)->isEnabled(), 30000);
     frame->RunCommand(ID_CHECK_CONNECTION);
     QTRY_VERIFY_WITH_TIMEOUT(LogHas(*frame, "Valid connection detected"), 30000);
 

@@ -71,6 +71,7 @@ TEST_F(SettingsStoreTest, AMissingFileGivesEveryDefault) {
     EXPECT_EQ(options.filterIndex, 0);
     EXPECT_EQ(options.gotoAddress, 0);
     EXPECT_TRUE(options.portPaths.empty());
+    EXPECT_TRUE(CSettingsStore().LoadWindowLayout().statusBar);
     EXPECT_FALSE(std::filesystem::exists(File()));  // loading writes nothing
 }
 
@@ -148,7 +149,10 @@ TEST_F(SettingsStoreTest, WindowLayoutAndRecentFilesKeepTheirBytesAndOrder) {
 
     EXPECT_EQ(store.LoadWindowLayout().placement, geometry);
     EXPECT_EQ(store.LoadWindowLayout().barState, "bars");
+    EXPECT_TRUE(store.LoadWindowLayout().statusBar);
     EXPECT_EQ(store.LoadRecentFiles(), files);
+    ASSERT_TRUE(store.SaveWindowLayout({geometry, "bars", false}, error)) << error;
+    EXPECT_FALSE(store.LoadWindowLayout().statusBar);
     ASSERT_TRUE(store.SaveRecentFiles({"/only.hex"}, error)) << error;
     EXPECT_EQ(store.LoadRecentFiles(), std::vector<std::string>{"/only.hex"});  // older slots are gone
 }

@@ -90,6 +90,31 @@ TEST(ConfigWord, OkStoresBothBytesMarksThemDefinedAndTouchesNothingElse) {
     }
 }
 
+// OK with the word the image already holds leaves it unmodified; any other word, or a word
+// stored into empty cells, modifies it.
+TEST(ConfigWord, StoringAChangedWordModifiesTheImage) {
+    struct Case { const char* name; std::uint16_t held; CellMark mark; std::uint16_t stored; bool modified; };
+    for (const Case& c : {Case{"same word", 0x3FF9, CellMark::MarkDefined, 0x3FF9, false},
+                          Case{"same word, red", 0x3FF9, CellMark::MarkMismatch, 0x3FF9, false},
+                          Case{"low byte differs", 0x3FF9, CellMark::MarkDefined, 0x3FF8, true},
+                          Case{"high byte differs", 0x3FF9, CellMark::MarkDefined, 0x1FF9, true},
+                          Case{"same value in empty cells", 0x3FF9, CellMark::MarkEmpty, 0x3FF9, true}}) {
+        SCOPED_TRACE(c.name);
+        CHexDoc doc;
+        doc.NewImage("PIC16F84");
+        doc.Special().bytes[14] = static_cast<std::uint8_t>(c.held >> 8);
+        doc.Special().bytes[15] = static_cast<std::uint8_t>(c.held & 0xFF);
+        doc.Special().marks[14] = doc.Special().marks[15] = c.mark;
+        ASSERT_TRUE(StoreConfigWord(doc, 7, c.stored));
+        EXPECT_EQ(doc.IsModified(), c.modified);
+    }
+    CHexDoc tooSmall;
+    tooSmall.NewImage("PIC16F84");
+    tooSmall.Special().Assign(8, 0xFF, CellMark::MarkEmpty);
+    EXPECT_FALSE(StoreConfigWord(tooSmall, 7, 0x1234));
+    EXPECT_FALSE(tooSmall.IsModified());
+}
+
 TEST(ConfigWord, TooSmallSpecialMemoryOpensClearedAndOkStoresNothing) {
     struct Case { const char* device; std::size_t specialSize; };
     // 15 bytes would end on the high byte of word 7; 1 byte on the high byte of word 0.

@@ -177,6 +177,27 @@ TEST(EditHistoryTest, LaterBoardChangesInsideTheStepSurviveUndoAndRedo) {
     EXPECT_EQ(doc.Code().marks[500], CellMark::MarkMismatch);
 }
 
+// After a read that changed the image, undoing the edits made since never reaches a saved
+// image: only saving does.
+TEST(EditHistoryTest, ARunThatModifiedTheImageLeavesNoWayBackToTheSavedOne) {
+    for (const bool modifiedIt : {false, true}) {
+        SCOPED_TRACE(modifiedIt ? "read" : "verify");
+        CHexDoc doc = Image();
+        EditHistory history;
+        history.Reset(doc, true);
+        doc.Code().bytes[40] = 0x12;  // the run
+        history.Absorb(doc, modifiedIt);
+        EXPECT_EQ(history.IsAtSaved(), !modifiedIt);
+        doc.Code().bytes[0] = 0x00;
+        ASSERT_TRUE(history.Record(doc, false));
+        history.Undo(doc);
+        EXPECT_EQ(history.IsAtSaved(), !modifiedIt);
+        EXPECT_EQ(history.ValuesAtSaved(), !modifiedIt);
+        history.MarkSaved();
+        EXPECT_TRUE(history.IsAtSaved());
+    }
+}
+
 TEST(EditHistoryTest, NothingToRecordOrUndoOnAFreshHistory) {
     CHexDoc doc = Image();
     EditHistory history;

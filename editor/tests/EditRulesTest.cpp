@@ -81,6 +81,19 @@ TEST(EditRulesTest, ToEndFollowsTheOtherFields) {
     EXPECT_EQ(CopyToEndText({"0", "", "16", "99"}, 10), std::nullopt);
 }
 
+// Any selection opens Fill on "Selection", the one of the first address alone as well.
+TEST(EditRulesTest, FillOpensOnTheSelectionWheneverThereIsOne) {
+    struct Case { std::optional<AddressSpan> selection; FillMode mode; const char* from; const char* to; };
+    for (const Case& c : {Case{std::nullopt, FillMode::All, "", ""},
+                          Case{AddressSpan{0, 0}, FillMode::Selection, "0", "0"},
+                          Case{AddressSpan{0x1A, 0x2F}, FillMode::Selection, "1a", "2f"}}) {
+        const FillOpening opening = OpenFill(c.selection);
+        EXPECT_EQ(opening.mode, c.mode) << c.from;
+        EXPECT_EQ(opening.from, c.from);
+        EXPECT_EQ(opening.to, c.to);
+    }
+}
+
 TEST(EditRulesTest, GoToAddressFieldsMirrorEachOther) {
     EXPECT_EQ(GotoFromHex("1A").address, 26);
     EXPECT_EQ(GotoFromHex("1A").other, "26");

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -86,6 +88,8 @@ private slots:
     void BoardRunMakesTheImageReadOnly();
     void FillDialogRefusesABadValueThenFills();
     void FillDialogStartsFromTheSelection();
+    void FillDialogStartsFromASelectionOfTheFirstWord();
+    void ScrollBarsEndWhereTheMemoryEnds();
     void CopyLocationsDialogChecksAndCopies();
     void GoToAddressRemembersAndConvertsWords();
     void CopyPutsTheSelectedBytesOnTheClipboard();
@@ -250,6 +254,65 @@ void FileViewTest::FillDialogStartsFromTheSelection() {
     QCOMPARE(bytes[10], 0xAB);
     QCOMPARE(bytes[13], 0xAB);
     QCOMPARE(bytes[14], 0x3F);
+}
+
+// A selection of word 0 alone is a selection too: OK fills that word, not the memory.
+void FileViewTest::FillDialogStartsFromASelectionOfTheFirstWord() {
+    Editor editor("PIC16F84");
+    CHexView* code = editor.view->ActiveView();
+    code->setFocus();
+    QTest::keyClick(code, Qt::Key_Tab);  // characters: one cell a key
+    QTest::keyClick(code, Qt::Key_Right, Qt::ShiftModifier);
+    std::int64_t first = -1;
+    std::int64_t last = -1;
+    QVERIFY(editor.view->GetSelection(first, last));
+    QCOMPARE(first, 0);
+    QCOMPARE(last, 0);
+    WhenShown<CFillDlg>([](CFillDlg& dialog) {
+        QVERIFY(Radio(dialog, "Selection")->isChecked());
+        QCOMPARE(Field(dialog, "From : ")->text(), "0");
+        QCOMPARE(Field(dialog, "To :")->text(), "0");
+        Field(dialog, "Fill with :")->setText("1234");
+        Radio(dialog, "WORD")->setChecked(true);
+        ClickOk(dialog);
+    });
+    editor.view->RunEditCommand(kEditFill);
+    const auto& bytes = editor.doc.Code().bytes;
+    QCOMPARE(bytes[0], 0x12);
+    QCOMPARE(bytes[1], 0x34);
+    QCOMPARE(bytes[2], 0x3F);
+    QCOMPARE(bytes[3], 0xFF);
+}
+
+// Dragging a bar or turning the wheel to the end leaves the last row at the bottom of the view
+// and the end of the rows at its right edge, not one row or column alone.
+void FileViewTest::ScrollBarsEndWhereTheMemoryEnds() {
+    Editor editor("PIC16F84");
+    editor.view->resize(420, 300);
+    CHexView* code = editor.view->ActiveView();  // 64 rows of 16 words
+    QTRY_VERIFY(code->Model().RowsThatFit() > 0);
+    const HexViewModel& model = code->Model();
+    const int height = code->viewport()->height();
+    QScrollBar* vertical = code->verticalScrollBar();
+    vertical->setValue(vertical->maximum());
+    QCOMPARE(model.FirstRow(), static_cast<std::int64_t>(vertical->maximum()));
+    const std::int64_t rowsShown = model.RowCount() - model.FirstRow();
+    QVERIFY(rowsShown * model.LineHeight() <= height);
+    QVERIFY((rowsShown + 1) * model.LineHeight() > height);
+
+    vertical->setValue(0);
+    for (int turn = 0; turn < 100; ++turn) {
+        QWheelEvent wheel(QPointF(10, 10), code->viewport()->mapToGlobal(QPointF(10, 10)), {}, {0, -120},
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(code->viewport(), &wheel);
+    }
+    QCOMPARE(model.FirstRow(), model.RowCount() - model.RowsThatFit());
+
+    QScrollBar* horizontal = code->horizontalScrollBar();
+    horizontal->setValue(horizontal->maximum());
+    const int columnsShown = model.Layout().RowWidth() - model.FirstColumn();
+    QVERIFY(columnsShown * model.CharWidth() <= code->viewport()->width());
+    QVERIFY((columnsShown + 1) * model.CharWidth() > code->viewport()->width());
 }
 
 void FileViewTest::CopyLocationsDialogChecksAndCopies() {

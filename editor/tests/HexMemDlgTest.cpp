@@ -29,6 +29,7 @@ private slots:
     void eraseModeOffersOnlyErasableMemories();
     void boxesEnableTheirFieldsAndKeepTypedRanges();
     void askReturnsTheChoiceOrNothing();
+    void emptiedFieldsReadAsZero();
 };
 
 void HexMemDlgTest::picWithoutDataOffersCodeAndSpecial() {
@@ -110,6 +111,22 @@ void HexMemDlgTest::askReturnsTheChoiceOrNothing() {
     QVERIFY(choice->data.chosen);
     QCOMPARE(choice->data.last, 0x3Fu);
     QVERIFY(choice->special.chosen);
+}
+
+// A From or To the user emptied is address 0, not a wrong range.
+void HexMemDlgTest::emptiedFieldsReadAsZero() {
+    CHexMemDlg dialog({"PIC16F84", ChooserMode::Ranges, true}, nullptr);
+    dialog.open();
+    Field(&dialog, "CODE memory from")->clear();
+    Field(&dialog, "DATA memory from")->clear();
+    Field(&dialog, "DATA memory to")->clear();
+    Named<QPushButton>(&dialog, QStringLiteral("OK"))->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.Choice().code.first, 0u);
+    QCOMPARE(dialog.Choice().code.last, 0x3FFu);
+    QVERIFY(dialog.Choice().data.chosen);
+    QCOMPARE(dialog.Choice().data.first, 0u);
+    QCOMPARE(dialog.Choice().data.last, 0u);
 }
 
 QTEST_MAIN(HexMemDlgTest)

@@ -130,6 +130,31 @@ TEST(HexViewModelTest, KeysScrollTheCaretIntoView) {
     EXPECT_EQ(model.FirstRow(), 0);
 }
 
+// Scrolling ends where the last row sits at the bottom of the window and the end of the rows
+// at its right edge; a memory that fits does not scroll.
+TEST(HexViewModelTest, ScrollingStopsWhereTheMemoryEnds) {
+    struct Case { const char* name; std::int64_t size; bool wordMode; int width; std::int64_t lastRow; int lastColumn; };
+    // Ten rows of 16 pixels fit; 8 pixels a column. A byte row is 70 columns, a word row 118.
+    for (const Case& c : {Case{"byte rows, wide window", 1024, false, 800, 64 - 10, 0},
+                          Case{"word rows, narrow window", 1024, true, 400, 32 - 10, 118 - 50},
+                          Case{"fewer rows than fit", 64, false, 400, 0, 70 - 50}}) {
+        SCOPED_TRACE(c.name);
+        TestMemory memory(c.size, c.wordMode);
+        HexViewModel& model = memory.model;
+        model.SetViewportSize(c.width, 16 * 10);
+        EXPECT_EQ(model.LastFirstRow(), c.lastRow);
+        EXPECT_EQ(model.LastFirstColumn(), c.lastColumn);
+        model.ScrollToRow(1 << 20);
+        model.ScrollToColumn(1 << 20);
+        EXPECT_EQ(model.FirstRow(), c.lastRow);
+        EXPECT_EQ(model.FirstColumn(), c.lastColumn);
+        EXPECT_EQ(model.LastPaintedRow(), model.RowCount() - 1);
+        // A window made larger pulls the rows back down.
+        model.SetViewportSize(c.width, 16 * 1000);
+        EXPECT_EQ(model.FirstRow(), 0);
+    }
+}
+
 // ---- Characters and Delete ----
 
 TEST(HexViewModelTest, TypingTwoDigitsDefinesAnEmptyCell) {

@@ -162,5 +162,77 @@ TEST(HexDoc, ModifiedWhenAnyViewReportsAChange) {
     EXPECT_FALSE(doc.IsModified());
 }
 
+// The views are rebuilt after a re-lay; the image stays modified whatever they carried.
+TEST(HexDoc, ChangeDeviceKeepsTheViewsChangesInTheImage) {
+    CHexDoc doc;
+    doc.NewImage("PIC16F84");
+    RecordingView code;
+    doc.AttachView(MemoryType::Code, &code);
+    code.changed = true;
+    doc.ChangeDevice("PIC16F877");
+    doc.DetachView(MemoryType::Code);
+    EXPECT_TRUE(doc.IsModified());
+    doc.ClearViewChanges();  // a save
+    EXPECT_FALSE(doc.IsModified());
+}
+
+// Cutting a memory loses the values it cuts off unless they are erased ones, which come back
+// as they were when the memory grows again.
+TEST(HexDoc, ChangeDeviceThatCutsOffValuesIsAChange) {
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* to;
+        MemoryType memory;
+        std::uint32_t offset;  // a cell in the part that is cut off, or kept
+        std::uint8_t value;
+        CellMark mark;
+        bool modified;
+    };
+    const Case cases[] = {
+        {"blank cells cut off", "PIC16F628", "PIC16F84", MemoryType::Code, 3001, 0xFF, CellMark::MarkDefined, false},
+        {"growing", "PIC16F84", "PIC16F628", MemoryType::Code, 100, 0x12, CellMark::MarkDefined, false},
+        {"a value cut off", "PIC16F628", "PIC16F84", MemoryType::Code, 3001, 0x12, CellMark::MarkDefined, true},
+        {"a red value cut off", "PIC16F628", "PIC16F84", MemoryType::Code, 3000, 0x00, CellMark::MarkMismatch, true},
+        {"an empty cell cut off", "PIC16F628", "PIC16F84", MemoryType::Code, 3001, 0x12, CellMark::MarkEmpty, false},
+        {"the blank high byte of a word", "PIC16F628", "PIC16F84", MemoryType::Code, 3000, 0x3F, CellMark::MarkDefined,
+         false},
+        {"a data memory that goes", "PIC16F84", "PIC16C54", MemoryType::Data, 10, 0x55, CellMark::MarkDefined, true},
+        {"an erased data memory that goes", "PIC16F84", "PIC16C54", MemoryType::Data, 10, 0xFF, CellMark::MarkDefined,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHexDoc doc;
+        doc.NewImage(c.from);
+        doc.Memory(c.memory).bytes[c.offset] = c.value;
+        doc.Memory(c.memory).marks[c.offset] = c.mark;
+        doc.ChangeDevice(c.to);
+        EXPECT_EQ(doc.IsModified(), c.modified);
+    }
+}
+
+TEST(HexDoc, ADeviceReadThatChangedTheImageModifiesIt) {
+    CHexDoc doc;
+    doc.NewImage("PIC16F84");
+    EXPECT_FALSE(doc.EndDeviceRead());  // no read began
+
+    doc.BeginDeviceRead();
+    EXPECT_FALSE(doc.EndDeviceRead());  // a blank chip read into a blank image
+    EXPECT_FALSE(doc.IsModified());
+
+    doc.BeginDeviceRead();
+    doc.Special().bytes[14] = 0x12;  // the worker fills the buffers
+    EXPECT_TRUE(doc.EndDeviceRead());
+    EXPECT_TRUE(doc.IsModified());
+
+    doc.ClearViewChanges();
+    doc.BeginDeviceRead();
+    doc.Data().marks[3] = CellMark::MarkEmpty;  // a mark alone is a change as well
+    EXPECT_TRUE(doc.EndDeviceRead());
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_FALSE(doc.EndDeviceRead());  // once per read
+}
+
 }  // namespace
 }  // namespace korvane

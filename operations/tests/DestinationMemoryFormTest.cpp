@@ -124,11 +124,26 @@ TEST(DestinationMemoryFormTest, ParsesFieldsInBase16WithLeftoversAsMinusOne) {
     };
     const Case cases[] = {
         {"0", 0},    {"3ff", 0x3FF}, {"3FF", 0x3FF}, {"0x10", 0x10}, {"  1a", 0x1A}, {"+7", 7},
-        {"10g", -1}, {"1 ", -1},     {"", -1},       {"-5", -1},     {"0x", -1},     {"100000000", 0x100000000},
+        {"10g", -1}, {"1 ", -1},     {"", 0},       {"  ", -1},     {"-5", -1},     {"0x", -1},     {"100000000", 0x100000000},
     };
     for (const Case& c : cases) EXPECT_EQ(DestinationMemoryForm::ParseField(c.text), c.value) << '"' << c.text << '"';
     // However long, a number stays past every memory's end.
     EXPECT_GT(DestinationMemoryForm::ParseField("ffffffffffffffffffffffff"), 0xFFFFFFFFLL);
+}
+
+// An emptied field reads as 0: From left empty starts at the first address.
+TEST(DestinationMemoryFormTest, AnEmptyFieldIsAddressZero) {
+    DestinationMemoryForm form({"PIC16F84", ChooserMode::Ranges, true});
+    form.SetFrom(MemoryType::Code, "");
+    form.SetTo(MemoryType::Code, "1F");
+    form.SetFrom(MemoryType::Data, "");
+    form.SetTo(MemoryType::Data, "");
+    const auto result = form.Accept();
+    ASSERT_TRUE(result.choice) << result.error;
+    EXPECT_EQ(result.choice->code.first, 0U);
+    EXPECT_EQ(result.choice->code.last, 0x1FU);
+    EXPECT_EQ(result.choice->data.first, 0U);
+    EXPECT_EQ(result.choice->data.last, 0U);
 }
 
 TEST(DestinationMemoryFormTest, AcceptsRangesInEachMemorysOwnUnits) {

@@ -63,21 +63,39 @@ TEST_F(DeviceBarModelTest, RamtronListsOnlyItsTwelveDevicesAndTheFirstIsChosen) 
     EXPECT_EQ(options_.manufact, "Ramtron");
 }
 
-// The refill's prefix search may land on an earlier entry; the saved name is kept, and at
-// start-up SelectDevice then picks the exact entry.
-TEST_F(DeviceBarModelTest, PrefixOfAnEarlierEntryIsSelectedWithoutRewritingTheSavedName) {
+// The refill's prefix search may land on a longer name; the setting then names that entry, so
+// that the operations use the device the bar shows.
+TEST_F(DeviceBarModelTest, TheSettingNamesTheEntryThePrefixSearchSelects) {
     options_.manufact = "Microchip";
     options_.chipName = "pic16f87";
     StartUp();
     EXPECT_EQ(bar_.GetSelectedDevice(), "PIC16F873");  // the first entry that begins so, in any case
-    EXPECT_EQ(options_.chipName, "pic16f87");
+    EXPECT_EQ(options_.chipName, "PIC16F873");
 
     options_.chipName = "PIC16F877";
     PickManufacturer("Microchip");
     EXPECT_EQ(bar_.GetSelectedDevice(), "PIC16F877");
     bar_.SelectDevice("PIC16F876");
     EXPECT_EQ(bar_.GetSelectedDevice(), "PIC16F876");
-    EXPECT_EQ(options_.chipName, "PIC16F877");  // only the user's pick writes the setting
+    EXPECT_EQ(options_.chipName, "PIC16F876");
+}
+
+// A first start has no saved device: the one the bar shows is stored, to be saved at exit.
+TEST_F(DeviceBarModelTest, AFirstStartStoresTheDeviceTheBarShows) {
+    StartUp();
+    ASSERT_FALSE(bar_.GetSelectedDevice().empty());
+    EXPECT_EQ(bar_.GetSelectedDevice(), bar_.Devices().entries.front());
+    EXPECT_EQ(options_.chipName, bar_.GetSelectedDevice());
+}
+
+TEST_F(DeviceBarModelTest, EveryManufacturerLeavesTheSettingOnTheDeviceTheBarShows) {
+    options_.chipName = "24LC01";
+    StartUp();
+    for (const std::string& maker : bar_.ManufacturerList().entries) {
+        PickManufacturer(maker.c_str());
+        EXPECT_EQ(options_.chipName, bar_.GetSelectedDevice()) << maker;
+        EXPECT_EQ(options_.manufact, maker);
+    }
 }
 
 TEST_F(DeviceBarModelTest, UpgradeOverrideShowsTheFirmwareChipWhateverWasSaved) {
@@ -119,12 +137,12 @@ TEST_F(DeviceBarModelTest, AnUnlistedSavedPortSaysItCannotBeOpenedAndKeepsTheSet
     }
 }
 
-TEST_F(DeviceBarModelTest, PickingADeviceSavesItAndSaysWhetherItChanged) {
+TEST_F(DeviceBarModelTest, PickingADeviceSavesIt) {
     options_.chipName = "PIC16F84";
     StartUp();
-    EXPECT_FALSE(bar_.PickDevice(bar_.Devices().IndexOf("PIC16F84")));
-    EXPECT_TRUE(bar_.PickDevice(bar_.Devices().IndexOf("24LC256")));
+    bar_.PickDevice(bar_.Devices().IndexOf("24LC256"));
     EXPECT_EQ(options_.chipName, "24LC256");
+    EXPECT_EQ(bar_.GetSelectedDevice(), "24LC256");
     bar_.SelectDevice("NO-SUCH-CHIP");
     EXPECT_EQ(bar_.GetSelectedDevice(), "24LC256");
 }

@@ -122,6 +122,23 @@ TEST_F(ImageCommandsTest, ReadPutsTheFirstByteInAddress) {
     EXPECT_EQ(Record(1).buffer, doc_.Special().bytes.data());
 }
 
+// What the worker reads into the buffers makes the image modified once the run is over; a
+// read that was never queued leaves every later change to the other commands.
+TEST_F(ImageCommandsTest, AQueuedReadTellsTheImageToLookForWhatItChanged) {
+    Select("PIC16F84");
+    EXPECT_FALSE(commands_.ReadFromDevice());  // cancelled
+    chooser_.answer = MemoryChoice{};           // OK with nothing chosen
+    EXPECT_TRUE(commands_.ReadFromDevice());
+    doc_.Code().bytes[0] = 0x12;
+    EXPECT_FALSE(doc_.EndDeviceRead());
+
+    chooser_.answer->data = {true, 0, 63};
+    EXPECT_TRUE(commands_.ReadFromDevice());
+    doc_.Data().bytes[3] = 0x12;  // the worker
+    EXPECT_TRUE(doc_.EndDeviceRead());
+    EXPECT_TRUE(doc_.IsModified());
+}
+
 TEST_F(ImageCommandsTest, FirmwareRecordsCoverCodeWordsLessOne) {
     Select("PIC16F877");
     commands_.BoardChecksum();

@@ -3,10 +3,10 @@
 #include "operations/MessageLog.h"
 #include "operations/windows/Artwork.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 
@@ -25,11 +25,7 @@ CMessageBar::CMessageBar(CMessageLog& log, QWidget* parent)
 
     for (int level = 0; level < static_cast<int>(levelIcons_.size()); ++level)
         levelIcons_[static_cast<std::size_t>(level)] = LevelIcon(level);
-    auto* copy = new QAction(tr("Copy"), list_);
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetShortcut);
-    list_->addAction(copy);
-    connect(copy, &QAction::triggered, this, &CMessageBar::copySelection);
+    list_->installEventFilter(this);
 
     for (const LogLine& line : log_.Lines()) list_->addItem(NewItem(line));
     list_->scrollToBottom();
@@ -62,6 +58,20 @@ void CMessageBar::copySelection() {
         if (all || item->isSelected()) lines << item->text();
     }
     QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+}
+
+bool CMessageBar::eventFilter(QObject* watched, QEvent* event) {
+    const bool shortcut = event->type() == QEvent::ShortcutOverride;
+    if (watched == list_ && (shortcut || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        if (shortcut) {
+            event->accept();  // a key of the list's own, not the window's shortcut
+            return true;
+        }
+        copySelection();
+        return true;
+    }
+    return QDockWidget::eventFilter(watched, event);
 }
 
 void CMessageBar::clearLog() { log_.AddMessage({}, MsgClear); }

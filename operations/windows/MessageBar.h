@@ -33,6 +33,10 @@ public slots:
 signals:
     void saveMessagesRequested();  // "Save messages..." in the context menu
 
+protected:
+    // The Copy keys in the list copy its lines, before the window's own Copy takes them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void LineAdded(const LogLine* line);
     void showContextMenu(const QPoint& pos);

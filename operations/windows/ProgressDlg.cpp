@@ -77,7 +77,9 @@ void CProgressDlg::Show(const ProgressModel& model) {
     setVisible(model.shown);
 }
 
+// While a transfer runs Hide is off, and so are Escape and the close box: STOP is the way out.
 void CProgressDlg::reject() {
+    if (!hide_->isEnabled()) return;
     hide();
     emit hideRequested();
 }

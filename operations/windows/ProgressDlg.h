@@ -26,7 +26,7 @@ signals:
     void hideRequested();
 
 public slots:
-    // Escape and the close box count as Hide.
+    // Escape and the close box count as Hide, and do nothing while Hide is disabled.
     void reject() override;
 
 private:

@@ -87,6 +87,7 @@ private slots:
     void diagramAcceptsOnlyWithOk();
     void progressDialogFollowsTheModel();
     void progressDialogButtonsAndEscape();
+    void progressDialogStaysWhileHideIsOff();
     void messageBarHoldsTheLogsLastLines();
     void messageBarCopiesAndClears();
     void messageBarLetsGoOfTheLog();
@@ -216,6 +217,27 @@ void WindowsTest::progressDialogButtonsAndEscape() {
     dialog.close();
     QCOMPARE(hides.count(), 3);
     QCOMPARE(stops.count(), 1);
+}
+
+// During a transfer Hide is off: Escape and the close box leave the window up, STOP is the way out.
+void WindowsTest::progressDialogStaysWhileHideIsOff() {
+    CProgressDlg dialog(nullptr);
+    ProgressModel model;
+    model.shown = true;
+    model.hideEnabled = false;
+    dialog.Show(model);
+    QSignalSpy hides(&dialog, &CProgressDlg::hideRequested);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.close());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(hides.count(), 0);
+
+    model.hideEnabled = true;  // the transfer ended
+    dialog.Show(model);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(hides.count(), 1);
 }
 
 void WindowsTest::messageBarHoldsTheLogsLastLines() {
