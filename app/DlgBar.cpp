@@ -56,9 +56,12 @@ CDlgBar::CDlgBar(CDeviceBarModel& model, QWidget* parent) : QDockWidget(tr("Sett
         model_.PickPort(index);
         emit selectionChanged();
     });
+    // The refill may move the bar to another device: the image follows it, so what Write and
+    // Verify take is always what the bar shows.
     connect(manufacturers_, &QComboBox::activated, this, [this](int index) {
         model_.PickManufacturer(index);
         Sync();
+        emit devicePicked(QString::fromStdString(model_.GetSelectedDevice()));
         emit selectionChanged();
     });
     connect(devices_, &QComboBox::activated, this, [this](int index) {

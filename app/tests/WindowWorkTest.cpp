@@ -190,6 +190,7 @@ void WindowWorkTest::aDevicePickKeepsTheEditsAndLaysOutTheDeviceShown() {
     emit bar->ManufacturerList()->activated(atmel);
     const QString shown = bar->DeviceList()->currentText();
     QCOMPARE(QString::fromStdString(fixture.options.chipName), shown);  // what Write and Verify use
+    QCOMPARE(QString::fromStdString(frame->ActiveDocument()->GetDeviceName()), shown);
     PickDevice(*frame, shown);
     QCOMPARE(QString::fromStdString(frame->ActiveDocument()->GetDeviceName()), shown);
     QCOMPARE(QString::fromStdString(fixture.options.chipName), shown);
