@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace korvane {
 
@@ -15,7 +16,10 @@ namespace korvane {
 inline constexpr std::uint64_t kMaxBinaryImageSize = 0x10000;
 
 // Loads the file as a Data-only image of the file's length. The device name is kept.
-FileResult ReadBinaryFile(CHexDoc& doc, const std::filesystem::path& path, Prompter& prompter);
+// With a known device, a file longer than the device's Data memory is refused, as a HEX
+// record beyond the device is: it would be cut short on the chip.
+FileResult ReadBinaryFile(CHexDoc& doc, const std::filesystem::path& path, Prompter& prompter,
+                          std::string_view deviceName = {});
 
 // The memory a binary file of the image holds: Code, else Data, else Special; nothing when
 // the image has none.

@@ -13,7 +13,8 @@ namespace korvane {
 // every other file is a raw binary image.
 bool IsHexFileName(const std::filesystem::path& path);
 
-// Loads the file into the image by the extension rule. HEX files are laid out for the device.
+// Loads the file into the image by the extension rule. HEX files are laid out for the device;
+// a binary file must fit the device's Data memory (no device name: any file of 64 KB).
 FileResult LoadDocument(CHexDoc& doc, const std::filesystem::path& path, std::string_view deviceName,
                         Prompter& prompter);
 
