@@ -57,19 +57,28 @@ bool CImageCommands::QueueMemoryCommand(std::uint8_t memoryType, std::uint32_t c
 }
 
 std::optional<std::vector<CImageCommands::Transfer>> CImageCommands::ChosenTransfers(bool interactive) {
+    const std::string& device = context_.options.chipName;
     std::vector<Transfer> transfers;
     if (!interactive) {
         // Whole memories of the selected device; one it lacks still gets a record, with nothing in it.
-        const std::string& device = context_.options.chipName;
         for (MemoryType type : kMemoryOrder) transfers.push_back({type, {0, GetChipMemorySize(device, type)}});
-        return transfers;
+    } else {
+        const std::optional<MemoryChoice> choice = chooser_.ChooseMemories({device, ChooserMode::Ranges, true});
+        if (!choice) return std::nullopt;
+        for (MemoryType type : kMemoryOrder) {
+            const MemoryRange& range = choice->Of(type);
+            if (range.chosen) transfers.push_back({type, ToByteRange(type, range)});
+        }
     }
-    const std::optional<MemoryChoice> choice =
-        chooser_.ChooseMemories({context_.options.chipName, ChooserMode::Ranges, true});
-    if (!choice) return std::nullopt;
-    for (MemoryType type : kMemoryOrder) {
-        const MemoryRange& range = choice->Of(type);
-        if (range.chosen) transfers.push_back({type, ToByteRange(type, range)});
+    // A memory of the device that the image lacks (a binary image holds only Data) has nothing
+    // to send: its record would report a write or verify that never happened.
+    const bool chosen = !transfers.empty();
+    std::erase_if(transfers, [&](const Transfer& transfer) {
+        return GetChipMemorySize(device, transfer.type) != 0 && !doc_.Memory(transfer.type).IsPresent();
+    });
+    if (chosen && transfers.empty()) {
+        context_.prompter.ShowMessage("The image holds none of the chosen memories.", MessageIcon::Error);
+        return std::nullopt;
     }
     return transfers;
 }

@@ -47,6 +47,8 @@ public:
     };
     // The memories and byte ranges to transfer, in the order Code, Data, Special: interactive
     // from the chooser (nothing when cancelled), otherwise whole memories of the selected device.
+    // Memories of the device that the image lacks are left out; when that leaves none of the
+    // chosen ones, the user is told and nothing is returned.
     std::optional<std::vector<Transfer>> ChosenTransfers(bool interactive);
     // One record per transfer, beforeEach called before each.
     void QueueTransfers(std::uint32_t code, const std::vector<Transfer>& transfers,

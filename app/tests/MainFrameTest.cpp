@@ -83,6 +83,7 @@ private slots:
     void commandsFollowTheImage();
     void pickingADeviceRelaysTheOpenImage();
     void binaryFileQuestions();
+    void binaryFileMustFitTheDevicesDataMemory();
     void layoutAndRecentFilesAreKept();
     void writeVerifyAndReadThroughTheWindow();
     void serviceModesAndChecksumsThroughTheWindow();
@@ -254,15 +255,20 @@ void MainFrameTest::binaryFileQuestions() {
     saved.chipName = "PIC16F84";
     Fixture fixture(saved);
     auto frame = fixture.Start();
+    // Longer than the device's Data memory: refused at once, not cut to 64 KB after a question.
     const std::string big = fixture.config.filePath(QStringLiteral("big.bin")).toStdString();
     std::ofstream(big, std::ios::binary) << std::string(70000, '\x5A');
-    QVERIFY(frame->OpenFile(QString::fromStdString(big)));
-    QCOMPARE(fixture.prompter.questions.size(), 1U);
-    QCOMPARE(fixture.prompter.questions[0],
-             std::string("File length exceeds 65536 bytes. Only 65536 bytes will be loaded. Do you want to continue?"));
-    QCOMPARE(frame->ActiveDocument()->Data().Size(), 65536U);
+    QVERIFY(!frame->OpenFile(QString::fromStdString(big)));
+    QVERIFY(fixture.prompter.questions.empty());
+    QVERIFY(fixture.prompter.messages.back().first.starts_with(big + " holds 70000 bytes, more than the 64 bytes"));
+    QVERIFY(frame->ChildWindow() == nullptr);
+
+    const std::string fits = fixture.config.filePath(QStringLiteral("eeprom.bin")).toStdString();
+    std::ofstream(fits, std::ios::binary) << std::string(64, '\x5A');
+    QVERIFY(frame->OpenFile(QString::fromStdString(fits)));
+    QCOMPARE(frame->ActiveDocument()->Data().Size(), 64U);
     QCOMPARE(frame->ChildWindow()->View()->count(), 1);
-    QCOMPARE(frame->windowTitle(), QStringLiteral("big.bin[*] - Korvane"));
+    QCOMPARE(frame->windowTitle(), QStringLiteral("eeprom.bin[*] - Korvane"));
 
     const std::string empty = fixture.config.filePath(QStringLiteral("empty.bin")).toStdString();
     std::ofstream(empty, std::ios::binary).flush();
@@ -270,7 +276,7 @@ void MainFrameTest::binaryFileQuestions() {
     QVERIFY(frame->ChildWindow() == nullptr);
     QCOMPARE(fixture.prompter.messages.back().first, std::string("File is empty and will not be opened."));
     // A file that did not open leaves the recent list; the one that did is at its top.
-    QCOMPARE(frame->RecentFiles().Files(), std::vector<std::string>{big});
+    QCOMPARE(frame->RecentFiles().Files(), std::vector<std::string>{fits});
 }
 
 void MainFrameTest::layoutAndRecentFilesAreKept() {
@@ -407,6 +413,34 @@ void MainFrameTest::serviceModesAndChecksumsThroughTheWindow() {
     QVERIFY2(fixture.prompter.messages.back().first.starts_with("Checksum = 0x"), fixture.prompter.messages.back().first.c_str());
     QCOMPARE(fixture.prompter.messages.back().second, MessageIcon::None);
     QCOMPARE(frame->ActiveDocument()->GetDeviceName(), std::string("PIC16C54"));
+}
+
+// A longer file was cut short on the chip and reported written, with a "Write completed
+// successfuly" for each memory the binary image does not even have.
+void MainFrameTest::binaryFileMustFitTheDevicesDataMemory() {
+    BoardFixture setup("PIC16F84");  // 64 Data bytes
+    Fixture& fixture = *setup.fixture;
+    auto frame = fixture.Start();
+    const std::string tooLong = fixture.config.filePath(QStringLiteral("long.bin")).toStdString();
+    std::ofstream(tooLong, std::ios::binary) << std::string(100, '\x5A');
+    QVERIFY(!frame->OpenFile(QString::fromStdString(tooLong)));
+    QVERIFY(frame->ChildWindow() == nullptr);
+    QVERIFY(!frame->Action(ID_WRITE_DEVICE)->isEnabled());
+    QCOMPARE(fixture.prompter.messages.back().first,
+             tooLong + " holds 100 bytes, more than the 64 bytes of the Data memory of PIC16F84. "
+                       "Probably it was created for another chip.");
+    QCOMPARE(fixture.prompter.messages.back().second, MessageIcon::Error);
+
+    const std::string fits = fixture.config.filePath(QStringLiteral("fits.bin")).toStdString();
+    std::ofstream(fits, std::ios::binary) << std::string(40, '\x5A');
+    QVERIFY(frame->OpenFile(QString::fromStdString(fits)));
+    AcceptPlacementAndMemories();  // Code, Data and Special of the device
+    frame->RunCommand(ID_WRITE_DEVICE);
+    QTRY_VERIFY_WITH_TIMEOUT(frame->Action(ID_WRITE_DEVICE)->isEnabled(), 30000);
+    std::vector<std::string> lines;
+    for (const LogLine& line : frame->Log().Lines())
+        if (line.text.starts_with("Write")) lines.push_back(line.text);
+    QCOMPARE(lines, (std::vector<std::string>{"Write started (Data Memory)...", "Write completed successfuly"}));
 }
 
 void MainFrameTest::boardInfoAndRunModeThroughTheWindow() {

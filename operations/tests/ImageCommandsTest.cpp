@@ -137,19 +137,42 @@ TEST_F(ImageCommandsTest, RangesNeverReachPastTheImagesMemories) {
     options_.chipName = "PIC16F84";  // 2048 Code, 64 Data, 16 Special bytes
     doc_.SetBinaryImage(std::vector<std::uint8_t>(10, 0xAB));
     commands_.WriteToDevice(false);
-    ASSERT_EQ(queue_.records.size(), 3U);
-    EXPECT_EQ(Record(0).length, 0U);  // no Code memory in a binary image
-    EXPECT_EQ(Record(0).buffer, nullptr);
-    EXPECT_EQ(Record(1).length, 10U);
-    EXPECT_EQ(Record(1).buffer, doc_.Data().bytes.data());
-    EXPECT_EQ(Record(2).length, 0U);
+    // A binary image has no Code or Special memory: only its Data is sent.
+    ASSERT_EQ(queue_.records.size(), 1U);
+    EXPECT_EQ(Record(0).memoryType, 1);
+    EXPECT_EQ(Record(0).length, 10U);
+    EXPECT_EQ(Record(0).buffer, doc_.Data().bytes.data());
 
     MemoryChoice choice;
     choice.data = {true, 4, 63};
     chooser_.answer = choice;
     EXPECT_TRUE(commands_.ReadFromDevice());
-    EXPECT_EQ(Record(3).address, 4U);
-    EXPECT_EQ(Record(3).length, 6U);
+    EXPECT_EQ(Record(1).address, 4U);
+    EXPECT_EQ(Record(1).length, 6U);
+}
+
+// Their records would report "Write completed successfuly" for memories nothing was sent to.
+TEST_F(ImageCommandsTest, ChosenMemoriesTheImageLacksAreNotQueued) {
+    options_.chipName = "PIC16F84";
+    doc_.SetBinaryImage(std::vector<std::uint8_t>(10, 0xAB));
+    MemoryChoice choice;
+    choice.code = {true, 0, 1023};
+    choice.data = {true, 0, 63};
+    choice.special = {true, 0, 7};
+    chooser_.answer = choice;
+    int verifies = 0;
+    commands_.VerifyDevice(true, [&] { ++verifies; });
+    ASSERT_EQ(queue_.records.size(), 1U);
+    EXPECT_EQ(Record(0).memoryType, 1);
+    EXPECT_EQ(verifies, 1);
+    EXPECT_TRUE(prompter_.messages.empty());
+
+    choice.data.chosen = false;
+    chooser_.answer = choice;
+    commands_.WriteToDevice(true);
+    EXPECT_EQ(queue_.records.size(), 1U);
+    ASSERT_EQ(prompter_.messages.size(), 1U);
+    EXPECT_EQ(prompter_.messages[0].first, "The image holds none of the chosen memories.");
 }
 
 TEST_F(ImageCommandsTest, NamedDeviceGivesTheProgrammingModeAndBadTypesAreRefused) {
