@@ -551,11 +551,8 @@ bool CMainFrame::CompareWithFile(const QString& path) {
     CHexDoc* doc = session_.Document();
     if (!doc || queue_->IsRunning()) return false;
     CHexDoc file;
-    const bool binary = !IsHexFileName(ToStd(path));
-    // A binary file is held against the memory a binary save writes, not the device's Data memory.
-    if (!LoadDocument(file, ToStd(path), binary ? std::string() : doc->GetDeviceName(), *prompter_).IsOk())
-        return false;
-    log_.Add(VerifyCountLine(CompareWithFileImage(*doc, file, binary)));
+    if (!LoadDocument(file, ToStd(path), doc->GetDeviceName(), *prompter_).IsOk()) return false;
+    log_.Add(VerifyCountLine(CompareWithFileImage(*doc, file, !IsHexFileName(ToStd(path)))));
     RefreshViews();  // the marks are a result, not an edit
     return true;
 }

@@ -1,8 +1,5 @@
 #include "image/BinaryFile.h"
 
-#include "catalogue/DeviceTable.h"
-
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -10,8 +7,7 @@
 
 namespace korvane {
 
-FileResult ReadBinaryFile(CHexDoc& doc, const std::filesystem::path& path, Prompter& prompter,
-                          std::string_view deviceName) {
+FileResult ReadBinaryFile(CHexDoc& doc, const std::filesystem::path& path, Prompter& prompter) {
     auto fail = [&prompter](std::string text) {
         prompter.ShowMessage(text, MessageIcon::Error);
         return FileResult::Failed(std::move(text));
@@ -22,19 +18,6 @@ FileResult ReadBinaryFile(CHexDoc& doc, const std::filesystem::path& path, Promp
     std::ifstream file(path, std::ios::binary);
     if (!file) return fail(FormatText("Cannot open %s: %s.", path.c_str(), std::strerror(errno)));
 
-    if (IsChipKnown(deviceName)) {
-        const std::uint32_t dataSize = GetChipDataSize(deviceName);
-        const std::string device(deviceName);
-        if (std::min<std::uint64_t>(length, kMaxBinaryImageSize) > dataSize)
-            return fail(dataSize == 0
-                            ? FormatText("%s holds %llu bytes, but %s has no Data memory. "
-                                         "Probably it was created for another chip.",
-                                         path.c_str(), static_cast<unsigned long long>(length), device.c_str())
-                            : FormatText("%s holds %llu bytes, more than the %u bytes of the Data memory of %s. "
-                                         "Probably it was created for another chip.",
-                                         path.c_str(), static_cast<unsigned long long>(length), dataSize,
-                                         device.c_str()));
-    }
     std::uint64_t size = length;
     if (size > kMaxBinaryImageSize) {
         if (!prompter.AskYesNo("File length exceeds 65536 bytes. Only 65536 bytes will be loaded. "

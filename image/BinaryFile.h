@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace korvane {
 
@@ -16,10 +15,7 @@ namespace korvane {
 inline constexpr std::uint64_t kMaxBinaryImageSize = 0x10000;
 
 // Loads the file as a Data-only image of the file's length. The device name is kept.
-// With a known device, a file longer than the device's Data memory is refused, as a HEX
-// record beyond the device is: it would be cut short on the chip.
-FileResult ReadBinaryFile(CHexDoc& doc, const std::filesystem::path& path, Prompter& prompter,
-                          std::string_view deviceName = {});
+FileResult ReadBinaryFile(CHexDoc& doc, const std::filesystem::path& path, Prompter& prompter);
 
 // The memory a binary file of the image holds: Code, else Data, else Special; nothing when
 // the image has none.

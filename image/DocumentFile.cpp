@@ -96,7 +96,7 @@ bool IsHexFileName(const std::filesystem::path& path) {
 
 FileResult LoadDocument(CHexDoc& doc, const std::filesystem::path& path, std::string_view deviceName,
                         Prompter& prompter) {
-    if (!IsHexFileName(path)) return ReadBinaryFile(doc, path, prompter, deviceName);
+    if (!IsHexFileName(path)) return ReadBinaryFile(doc, path, prompter);
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         std::string text = SystemError("open", path);

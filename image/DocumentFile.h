@@ -13,8 +13,7 @@ namespace korvane {
 // every other file is a raw binary image.
 bool IsHexFileName(const std::filesystem::path& path);
 
-// Loads the file into the image by the extension rule. HEX files are laid out for the device;
-// a binary file must fit the device's Data memory (no device name: any file of 64 KB).
+// Loads the file into the image by the extension rule. HEX files are laid out for the device.
 FileResult LoadDocument(CHexDoc& doc, const std::filesystem::path& path, std::string_view deviceName,
                         Prompter& prompter);
 

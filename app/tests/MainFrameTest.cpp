@@ -255,20 +255,15 @@ void MainFrameTest::binaryFileQuestions() {
     saved.chipName = "PIC16F84";
     Fixture fixture(saved);
     auto frame = fixture.Start();
-    // Longer than the device's Data memory: refused at once, not cut to 64 KB after a question.
     const std::string big = fixture.config.filePath(QStringLiteral("big.bin")).toStdString();
     std::ofstream(big, std::ios::binary) << std::string(70000, '\x5A');
-    QVERIFY(!frame->OpenFile(QString::fromStdString(big)));
-    QVERIFY(fixture.prompter.questions.empty());
-    QVERIFY(fixture.prompter.messages.back().first.starts_with(big + " holds 70000 bytes, more than the 64 bytes"));
-    QVERIFY(frame->ChildWindow() == nullptr);
-
-    const std::string fits = fixture.config.filePath(QStringLiteral("eeprom.bin")).toStdString();
-    std::ofstream(fits, std::ios::binary) << std::string(64, '\x5A');
-    QVERIFY(frame->OpenFile(QString::fromStdString(fits)));
-    QCOMPARE(frame->ActiveDocument()->Data().Size(), 64U);
+    QVERIFY(frame->OpenFile(QString::fromStdString(big)));
+    QCOMPARE(fixture.prompter.questions.size(), 1U);
+    QCOMPARE(fixture.prompter.questions[0],
+             std::string("File length exceeds 65536 bytes. Only 65536 bytes will be loaded. Do you want to continue?"));
+    QCOMPARE(frame->ActiveDocument()->Data().Size(), 65536U);
     QCOMPARE(frame->ChildWindow()->View()->count(), 1);
-    QCOMPARE(frame->windowTitle(), QStringLiteral("eeprom.bin[*] - Korvane"));
+    QCOMPARE(frame->windowTitle(), QStringLiteral("big.bin[*] - Korvane"));
 
     const std::string empty = fixture.config.filePath(QStringLiteral("empty.bin")).toStdString();
     std::ofstream(empty, std::ios::binary).flush();
@@ -276,7 +271,7 @@ void MainFrameTest::binaryFileQuestions() {
     QVERIFY(frame->ChildWindow() == nullptr);
     QCOMPARE(fixture.prompter.messages.back().first, std::string("File is empty and will not be opened."));
     // A file that did not open leaves the recent list; the one that did is at its top.
-    QCOMPARE(frame->RecentFiles().Files(), std::vector<std::string>{fits});
+    QCOMPARE(frame->RecentFiles().Files(), std::vector<std::string>{big});
 }
 
 void MainFrameTest::layoutAndRecentFilesAreKept() {

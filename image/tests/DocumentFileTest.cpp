@@ -94,39 +94,6 @@ TEST_F(DocumentFileTest, LongBinaryFileIsCutAtSixtyFourKilobytesWhenTheUserAgree
     EXPECT_FALSE(refused.Data().IsPresent());
 }
 
-// A binary file goes to the device's Data memory: one longer than it would be cut short there.
-TEST_F(DocumentFileTest, BinaryFileMustFitTheDevicesDataMemory) {
-    struct Case { const char* device; std::size_t length; const char* refusal; };
-    const Case cases[] = {
-        {"PIC16F84", 64, nullptr},
-        {"PIC16F84", 65, "holds 65 bytes, more than the 64 bytes of the Data memory of PIC16F84."},
-        {"24LC256", 32768, nullptr},
-        {"24LC256", 70000, "holds 70000 bytes, more than the 32768 bytes of the Data memory of 24LC256."},
-        {"PIC16C54", 1, "holds 1 bytes, but PIC16C54 has no Data memory."},
-        {"NOSUCHCHIP", 100, nullptr},  // no device to hold it against
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.device) + " " + std::to_string(c.length));
-        const fs::path path = PathOf("image.bin");
-        WriteFile(path, std::string(c.length, '\x5A'));
-        CHexDoc doc;
-        FakePrompter prompter(false);
-        const FileResult result = LoadDocument(doc, path, c.device, prompter);
-        EXPECT_TRUE(prompter.questions.empty());
-        if (!c.refusal) {
-            EXPECT_TRUE(result.IsOk()) << result.message;
-            EXPECT_EQ(doc.Data().Size(), c.length);
-            continue;
-        }
-        EXPECT_EQ(result.status, FileResult::Status::Failed);
-        EXPECT_EQ(result.message,
-                  path.string() + " " + c.refusal + " Probably it was created for another chip.");
-        ASSERT_EQ(prompter.messages.size(), 1U);
-        EXPECT_EQ(prompter.messages[0].second, MessageIcon::Error);
-        EXPECT_FALSE(doc.Data().IsPresent());
-    }
-}
-
 TEST_F(DocumentFileTest, EmptyOrMissingBinaryFilesAreNotOpened) {
     const fs::path empty = PathOf("empty.bin");
     WriteFile(empty, "");
