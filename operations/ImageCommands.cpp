@@ -1,6 +1,7 @@
 #include "operations/ImageCommands.h"
 
 #include "catalogue/DeviceTable.h"
+#include "image/Prompter.h"
 
 #include <algorithm>
 
@@ -14,7 +15,35 @@ bool IsMemoryType(std::uint8_t value) {
            value == TypeByte(MemoryType::Special);
 }
 
+const char* MemoryTitle(MemoryType type) {
+    switch (type) {
+    case MemoryType::Code: return "Code";
+    case MemoryType::Data: return "Data";
+    case MemoryType::Special: return "Special";
+    }
+    return "";
+}
+
+std::string Bytes(std::uint32_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
+
 }  // namespace
+
+std::optional<std::string> ImageOverflowText(const CHexDoc& image, std::string_view device,
+                                             std::string_view imageName) {
+    for (MemoryType type : kMemoryOrder) {
+        const std::uint32_t held = image.Memory(type).Size();
+        const std::uint32_t room = GetChipMemorySize(device, type);
+        if (held <= room) continue;
+        const std::string name(imageName), chip(device), heldText = Bytes(held);
+        return room == 0 ? FormatText("%s holds %s, but %s has no %s memory. Probably it was created for another chip.",
+                                      name.c_str(), heldText.c_str(), chip.c_str(), MemoryTitle(type))
+                         : FormatText("%s holds %s, more than the %s of the %s memory of %s. "
+                                      "Probably it was created for another chip.",
+                                      name.c_str(), heldText.c_str(), Bytes(room).c_str(), MemoryTitle(type),
+                                      chip.c_str());
+    }
+    return std::nullopt;
+}
 
 ByteRange ToByteRange(MemoryType type, const MemoryRange& range) {
     if (type == MemoryType::Data) return {range.first, range.last + 1};

@@ -444,6 +444,7 @@ int BoardRun::Prepare() {
         if (!loaded.IsOk()) return Fail(kExitFile, loaded.message);
         // Writing or verifying nothing would report success for a run that did nothing.
         if (!image_.DefinesAnyCell()) return Fail(kExitFile, fileName + ": the file defines no cells");
+        if (const auto overflow = ImageOverflowText(image_, chip, fileName)) return Fail(kExitFile, *overflow);
         FitToImage(selection_, image_, fileName);
         if (!selection_.Ok()) {
             selected_ = false;
@@ -486,6 +487,9 @@ int BoardRun::PrepareMacro() {
     if (loaded.status == FileResult::Status::Refused)
         return Fail(kExitFile, prompter_.lastQuestion + " Not confirmed: pass --yes to answer Yes.");
     if (!loaded.IsOk()) return Fail(kExitFile, loaded.message);
+    // The file is there for the macro's Write and Verify: refused before its Erase runs.
+    if (const auto overflow = ImageOverflowText(image_, request_.chip, request_.file.string()))
+        return Fail(kExitFile, *overflow);
     hasImage_ = true;
     return kExitOk;
 }

@@ -343,19 +343,32 @@ TEST_F(BoardCommandsEndToEnd, FileThatDefinesNoCellIsRefused) {
 TEST_F(BoardCommandsEndToEnd, BinaryFileLongerThanTheDataMemoryIsRefused) {
     BoardSimulatorProcess board(KORVANE_BOARD, folder_);
     const fs::path file = folder_.Write("long.bin", std::string(100, '\x5A'));
-    const std::string refusal = "korvanectl: " + file.string() +
-                                " holds 100 bytes, more than the 64 bytes of the Data memory of PIC16F84. "
-                                "Probably it was created for another chip.";
-    for (const char* command : {"write", "verify"}) {
-        SCOPED_TRACE(command);
-        const Outcome run = OnBoard(board, {command, "--chip", "PIC16F84", file.string()});
+    const std::string tail = " Probably it was created for another chip.";
+    const std::string longer = "korvanectl: " + file.string() +
+                               " holds 100 bytes, more than the 64 bytes of the Data memory of PIC16F84." + tail;
+    const std::string none = "korvanectl: " + file.string() + " holds 100 bytes, but PIC16C54 has no Data memory." + tail;
+    const fs::path macro = folder_.Write("run.mac", "Erase\r\nWrite\r\nVerify");
+    struct Case { std::vector<std::string> args; const std::string& refusal; };
+    const Case cases[] = {
+        {{"write", "--chip", "PIC16F84", file.string()}, longer},
+        {{"verify", "--chip", "PIC16F84", file.string()}, longer},
+        {{"write", "--chip", "PIC16F84", "--range", "data:0x0-0x3F", file.string()}, longer},
+        {{"macro", "--chip", "PIC16F84", "--image", file.string(), macro.string()}, longer},
+        {{"write", "--chip", "PIC16C54", file.string()}, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[2]);
+        const Outcome run = OnBoard(board, c.args);
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(run.Logged(refusal)) << run.err;
+        EXPECT_TRUE(run.Logged(c.refusal)) << run.err;
     }
-    const Outcome dump = Run({"dump", "--chip", "PIC16F84", file.string()});
-    EXPECT_EQ(dump.exitCode, 2);
-    EXPECT_TRUE(dump.Logged(refusal)) << dump.err;
     EXPECT_TRUE(board.ReceivedFrames().empty());
+
+    // The file itself is a good image: it is shown whole, whatever the device.
+    const Json image = Dump(file.string());
+    std::string bytes;
+    for (int i = 0; i < 100; ++i) bytes += "5A";
+    EXPECT_EQ(image["data"]["bytes"], bytes);
 
     // A file that fits is written to the Data memory alone.
     const fs::path fits = folder_.Write("fits.bin", std::string(64, '\x5A'));
