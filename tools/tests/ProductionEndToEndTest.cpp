@@ -225,6 +225,21 @@ TEST_F(Production, WithoutUsableNumbersNothingIsWritten) {
     EXPECT_EQ(SerialFile(), "next=1000\n");
 }
 
+// Every chip of the gang got the first 64 bytes and was counted good.
+TEST_F(Production, AnImageLongerThanTheDeviceReachesNoBoard) {
+    const Board a(folder_, "a"), b(folder_, "b");
+    const fs::path tooLong = folder_.Write("long.bin", std::string(100, '\x5A'));
+    std::vector<std::string> args = Write({&a, &b});
+    args.back() = tooLong.string();
+    Korvanectl tool(folder_, args);
+    EXPECT_EQ(tool.Wait(), 2) << tool.Err();
+    EXPECT_NE(tool.Err().find("korvanectl: " + tooLong.string() + " holds 100 bytes, more than the 64 bytes"),
+              std::string::npos)
+        << tool.Err();
+    EXPECT_TRUE(a.process->ReceivedFrames().empty());
+    EXPECT_TRUE(b.process->ReceivedFrames().empty());
+}
+
 // /dev/zero was read without end, a FIFO waited for ever and /dev/full got a /dev/full.lock.
 TEST_F(Production, ASerialFileThatIsNotARegularFileIsRefusedAtOnce) {
     const Board board(folder_, "a");
