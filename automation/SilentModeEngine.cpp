@@ -45,6 +45,10 @@ int CSilentModeEngine::Run(CHexDoc* document, int operation, int port, const std
         document->DeleteContents();  // whatever the failing lines placed is not an image
         return Fail(SilentBadHexFile, !loaded.IsOk() ? file + ": " + loaded.message : "cannot read " + file);
     }
+    // Writing or verifying nothing would tell a production script that an untouched chip is fine.
+    const auto op = static_cast<SilentOperation>(operation);
+    if ((op == SilentOperation::Write || op == SilentOperation::Verify) && !document->DefinesAnyCell())
+        return Fail(SilentBadHexFile, file + ": the file defines no cells");
 
     document_ = document;
     chip_ = chip;

@@ -1,6 +1,7 @@
 #include "board/BoardChip.h"
 
 #include "catalogue/DeviceTable.h"
+#include "catalogue/SmallFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -346,32 +347,12 @@ bool BoardChip::Parse(std::string_view text, std::string& error) {
 }
 
 bool LoadBoardState(const std::string& path, BoardChip& chip, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) {
-            return true;
-        }
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
     std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            error = path + ": " + std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
+    switch (ReadSmallFile(path, kMaxBoardStateSize, text, error)) {
+    case SmallFileStatus::Ok: break;
+    case SmallFileStatus::Missing: return true;
+    case SmallFileStatus::Failed: return false;
     }
-    ::close(fd);
     std::string message;
     if (!chip.Parse(text, message)) {
         error = path + " is not a valid state file (" + message + ")";

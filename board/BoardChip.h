@@ -70,7 +70,11 @@ private:
     std::vector<std::uint16_t> firmware_;
 };
 
-// A missing file leaves the chip as it is and succeeds; an unreadable or corrupt file fails.
+// Far above the state of a chip with every cell of every mode written.
+inline constexpr std::uint64_t kMaxBoardStateSize = std::uint64_t{64} << 20;
+
+// A missing file leaves the chip as it is and succeeds; an unreadable or corrupt file fails,
+// and so does anything but a regular file of at most kMaxBoardStateSize bytes (unread).
 bool LoadBoardState(const std::string& path, BoardChip& chip, std::string& error);
 // Writes a temporary file beside the target and renames it over the target.
 bool SaveBoardState(const std::string& path, const BoardChip& chip, std::string& error);

@@ -3,6 +3,8 @@
 #include "catalogue/DeviceTable.h"
 #include "image/MemoryView.h"
 
+#include <algorithm>
+
 namespace korvane {
 namespace {
 
@@ -150,6 +152,13 @@ void CHexDoc::SetCellMismatch(std::uint32_t address, MemoryType type) {
 
 void CHexDoc::SetCellDefined(std::uint32_t address, MemoryType type) {
     SetCellMark(address, type, CellMark::MarkDefined);
+}
+
+bool CHexDoc::DefinesAnyCell() const {
+    return std::any_of(memories_.begin(), memories_.end(), [](const ImageMemory& memory) {
+        return std::any_of(memory.marks.begin(), memory.marks.end(),
+                           [](CellMark mark) { return mark != CellMark::MarkEmpty; });
+    });
 }
 
 void CHexDoc::AttachView(MemoryType type, MemoryView* view) { views_[Slot(type)] = view; }

@@ -44,6 +44,9 @@ public:
     // Addresses outside the memory are ignored.
     void SetCellMismatch(std::uint32_t address, MemoryType type);
     void SetCellDefined(std::uint32_t address, MemoryType type);
+    // Whether any cell of any memory is marked: a file that defines none gives nothing to
+    // write or verify.
+    bool DefinesAnyCell() const;
 
     std::string GetDeviceName() const { return deviceName_; }
     void SetDeviceName(std::string_view deviceName) { deviceName_ = deviceName; }

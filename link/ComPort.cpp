@@ -387,7 +387,13 @@ std::uint32_t CComPort::Open() {
     };
 
     ::termios tio{};
-    if (::tcgetattr(fd, &tio) != 0) return failed(PORT_GET_STATE_FAILED, errno);
+    if (::tcgetattr(fd, &tio) != 0) {
+        const int error = errno;
+        failed(PORT_GET_STATE_FAILED, error);
+        // A file or a FIFO opens like a port; "Inappropriate ioctl for device" would not say so.
+        if (error == ENOTTY) s.lastOsError = ExplainOpenFailure(path, error);
+        return PORT_GET_STATE_FAILED;
+    }
     if (::ioctl(fd, TIOCEXCL) != 0) return failed(PORT_CREATE_FAILED, errno);
     if (const std::uint32_t status = ApplyPortSettings(s.settings, tio); status != PORT_OK)
         return failed(status, EINVAL);

@@ -2,6 +2,8 @@
 
 #include "link/SerialDevices.h"
 
+#include "catalogue/SmallFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -97,6 +99,14 @@ std::vector<std::string> Holders(const std::string& path, const std::string& pro
     return holders;
 }
 
+std::string NotASerialPort(const std::string& path) {
+    struct stat info {};
+    const std::string what = path + " is not a serial port";
+    if (::stat(path.c_str(), &info) != 0) return what;
+    return what + ": it is " + FileKindName(info.st_mode) + (S_ISCHR(info.st_mode) ? " that is not a terminal" : "") +
+           "; choose the board's serial device";
+}
+
 std::string Busy(const std::string& path, const SystemFolders& folders) {
     const std::vector<std::string> holders = Holders(path, folders.proc);
     const std::string held = holders.empty() ? "" : " (" + Joined(holders) + ")";
@@ -114,6 +124,7 @@ std::string ExplainOpenFailure(const std::string& path, int error, const SystemF
     case EACCES:
     case EPERM: return Denied(path);
     case EBUSY: return Busy(path, folders);
+    case ENOTTY: return NotASerialPort(path);
     default: return path + ": " + std::error_code(error, std::generic_category()).message();
     }
 }

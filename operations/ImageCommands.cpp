@@ -1,6 +1,7 @@
 #include "operations/ImageCommands.h"
 
 #include "catalogue/DeviceTable.h"
+#include "image/Prompter.h"
 
 #include <algorithm>
 
@@ -14,7 +15,35 @@ bool IsMemoryType(std::uint8_t value) {
            value == TypeByte(MemoryType::Special);
 }
 
+const char* MemoryTitle(MemoryType type) {
+    switch (type) {
+    case MemoryType::Code: return "Code";
+    case MemoryType::Data: return "Data";
+    case MemoryType::Special: return "Special";
+    }
+    return "";
+}
+
+std::string Bytes(std::uint32_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
+
 }  // namespace
+
+std::optional<std::string> ImageOverflowText(const CHexDoc& image, std::string_view device,
+                                             std::string_view imageName) {
+    for (MemoryType type : kMemoryOrder) {
+        const std::uint32_t held = image.Memory(type).Size();
+        const std::uint32_t room = GetChipMemorySize(device, type);
+        if (held <= room) continue;
+        const std::string name(imageName), chip(device), heldText = Bytes(held);
+        return room == 0 ? FormatText("%s holds %s, but %s has no %s memory. Probably it was created for another chip.",
+                                      name.c_str(), heldText.c_str(), chip.c_str(), MemoryTitle(type))
+                         : FormatText("%s holds %s, more than the %s of the %s memory of %s. "
+                                      "Probably it was created for another chip.",
+                                      name.c_str(), heldText.c_str(), Bytes(room).c_str(), MemoryTitle(type),
+                                      chip.c_str());
+    }
+    return std::nullopt;
+}
 
 ByteRange ToByteRange(MemoryType type, const MemoryRange& range) {
     if (type == MemoryType::Data) return {range.first, range.last + 1};
@@ -57,19 +86,28 @@ bool CImageCommands::QueueMemoryCommand(std::uint8_t memoryType, std::uint32_t c
 }
 
 std::optional<std::vector<CImageCommands::Transfer>> CImageCommands::ChosenTransfers(bool interactive) {
+    const std::string& device = context_.options.chipName;
     std::vector<Transfer> transfers;
     if (!interactive) {
         // Whole memories of the selected device; one it lacks still gets a record, with nothing in it.
-        const std::string& device = context_.options.chipName;
         for (MemoryType type : kMemoryOrder) transfers.push_back({type, {0, GetChipMemorySize(device, type)}});
-        return transfers;
+    } else {
+        const std::optional<MemoryChoice> choice = chooser_.ChooseMemories({device, ChooserMode::Ranges, true});
+        if (!choice) return std::nullopt;
+        for (MemoryType type : kMemoryOrder) {
+            const MemoryRange& range = choice->Of(type);
+            if (range.chosen) transfers.push_back({type, ToByteRange(type, range)});
+        }
     }
-    const std::optional<MemoryChoice> choice =
-        chooser_.ChooseMemories({context_.options.chipName, ChooserMode::Ranges, true});
-    if (!choice) return std::nullopt;
-    for (MemoryType type : kMemoryOrder) {
-        const MemoryRange& range = choice->Of(type);
-        if (range.chosen) transfers.push_back({type, ToByteRange(type, range)});
+    // A memory of the device that the image lacks (a binary image holds only Data) has nothing
+    // to send: its record would report a write or verify that never happened.
+    const bool chosen = !transfers.empty();
+    std::erase_if(transfers, [&](const Transfer& transfer) {
+        return GetChipMemorySize(device, transfer.type) != 0 && !doc_.Memory(transfer.type).IsPresent();
+    });
+    if (chosen && transfers.empty()) {
+        context_.prompter.ShowMessage("The image holds none of the chosen memories.", MessageIcon::Error);
+        return std::nullopt;
     }
     return transfers;
 }

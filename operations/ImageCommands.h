@@ -8,8 +8,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane {
 
@@ -18,6 +19,13 @@ struct ByteRange {
     std::uint32_t start = 0, end = 0;
 };
 ByteRange ToByteRange(MemoryType type, const MemoryRange& range);
+
+// Why the image cannot be written to or verified against the device: a memory of the image
+// longer than the device's same memory would be cut short on the chip (a binary image is as
+// long as its file, whatever the device). Nothing when every memory fits; the text names the
+// image by imageName.
+std::optional<std::string> ImageOverflowText(const CHexDoc& image, std::string_view device,
+                                             std::string_view imageName);
 
 // The board commands that need the image's buffers: the image builds their records itself
 // and hands them to the queue.
@@ -47,6 +55,8 @@ public:
     };
     // The memories and byte ranges to transfer, in the order Code, Data, Special: interactive
     // from the chooser (nothing when cancelled), otherwise whole memories of the selected device.
+    // Memories of the device that the image lacks are left out; when that leaves none of the
+    // chosen ones, the user is told and nothing is returned.
     std::optional<std::vector<Transfer>> ChosenTransfers(bool interactive);
     // One record per transfer, beforeEach called before each.
     void QueueTransfers(std::uint32_t code, const std::vector<Transfer>& transfers,

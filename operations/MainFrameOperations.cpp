@@ -64,6 +64,14 @@ bool CMainFrameOperations::CheckDeviceSelected() {
     return false;
 }
 
+bool CMainFrameOperations::CheckImageFits(const CHexDoc* doc) {
+    if (!doc) return true;
+    const auto overflow = ImageOverflowText(*doc, context_.options.chipName, ui_.DocumentName(*doc));
+    if (!overflow) return true;
+    ui_.ShowMessage(*overflow, MessageIcon::Error);
+    return false;
+}
+
 bool CMainFrameOperations::ConfirmPlacement() { return ui_.ConfirmPlacement(SocketPlacementFor(DeviceBarDevice())); }
 
 void CMainFrameOperations::QueueWrite(CHexDoc& doc, bool interactive) {
@@ -100,7 +108,7 @@ void CMainFrameOperations::OnWrite() {
     if (!CheckProgrammingMode()) return;
     CHexDoc* doc = ui_.ActiveDocument();
     if (InMainMode()) {
-        if (!CheckDeviceSelected() || !ConfirmPlacement()) return;
+        if (!CheckDeviceSelected() || !CheckImageFits(doc) || !ConfirmPlacement()) return;
         if (doc) QueueWrite(*doc, true);
         return;
     }
@@ -129,9 +137,9 @@ void CMainFrameOperations::OnRead() {
 void CMainFrameOperations::OnVerify() {
     ResetVerifyTracking();
     LeaveRunMode();
-    if (!CheckProgrammingMode() || !CheckDeviceSelected() || !ConfirmPlacement()) return;
-    if (CHexDoc* doc = ui_.ActiveDocument())
-        CImageCommands(*doc, context_, ui_).VerifyDevice(true, [this] { ++state_.verifyPending; });
+    CHexDoc* doc = ui_.ActiveDocument();
+    if (!CheckProgrammingMode() || !CheckDeviceSelected() || !CheckImageFits(doc) || !ConfirmPlacement()) return;
+    if (doc) CImageCommands(*doc, context_, ui_).VerifyDevice(true, [this] { ++state_.verifyPending; });
 }
 
 void CMainFrameOperations::OnBlankCheck() {
@@ -233,16 +241,19 @@ void CMainFrameOperations::MacroWrite() {
     if (!CheckDeviceSelected()) return;
     CHexDoc* doc = ui_.ActiveDocument();
     if (!doc) return;
-    if (InMainMode()) QueueWrite(*doc, false);
-    else CImageCommands(*doc, context_, ui_).UpgradeBoard();
+    if (InMainMode()) {
+        if (CheckImageFits(doc)) QueueWrite(*doc, false);
+    } else {
+        CImageCommands(*doc, context_, ui_).UpgradeBoard();
+    }
 }
 
 void CMainFrameOperations::MacroVerify() {
     ResetVerifyTracking();
     LeaveRunMode();
-    if (!CheckProgrammingMode() || !CheckDeviceSelected()) return;
-    if (CHexDoc* doc = ui_.ActiveDocument())
-        CImageCommands(*doc, context_, ui_).VerifyDevice(false, [this] { ++state_.verifyPending; });
+    CHexDoc* doc = ui_.ActiveDocument();
+    if (!CheckProgrammingMode() || !CheckDeviceSelected() || !CheckImageFits(doc)) return;
+    if (doc) CImageCommands(*doc, context_, ui_).VerifyDevice(false, [this] { ++state_.verifyPending; });
 }
 
 void CMainFrameOperations::RunDefaultMacroFile(const std::filesystem::path& path) {

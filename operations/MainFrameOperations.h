@@ -75,6 +75,8 @@ private:
     bool CheckProgrammingMode();                                             // C
     bool CheckDeviceSelected();                                              // D
     bool ConfirmPlacement();                                                 // E
+    // Every memory of the image fits the selected device; the user is told when one does not.
+    bool CheckImageFits(const CHexDoc* doc);
 
     // Write's records for the image, numbered when the batch has serial numbers.
     void QueueWrite(CHexDoc& doc, bool interactive);

@@ -1,12 +1,12 @@
 #include "operations/SerialNumberBatch.h"
 
 #include "catalogue/NumberText.h"
+#include "catalogue/SmallFile.h"
 #include "image/DocumentFile.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/file.h>
 #include <sstream>
 #include <unistd.h>
@@ -37,13 +37,18 @@ std::string OsError(const std::filesystem::path& path, const char* what) {
 }  // namespace
 
 bool LoadSerialNumberFile(const std::filesystem::path& file, SerialNumberSetting& setting, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = OsError(file, "cannot read the serial numbers");
+    std::string content;
+    switch (ReadSmallFile(file.string(), kMaxSerialNumberFileSize, content, error)) {
+    case SmallFileStatus::Ok: break;
+    case SmallFileStatus::Missing:
+        error = file.string() + ": cannot read the serial numbers: " + std::strerror(ENOENT);
         return false;
+    case SmallFileStatus::Failed: return false;
     }
+    std::istringstream in(content);
     SerialNumberSetting loaded;
     bool hasNext = false;
+    std::set<std::string> keys;
     int lineNumber = 0;
     for (std::string line; std::getline(in, line);) {
         ++lineNumber;
@@ -57,6 +62,8 @@ bool LoadSerialNumberFile(const std::filesystem::path& file, SerialNumberSetting
             return false;
         };
         if (equals == std::string_view::npos) return fail("expected key=value");
+        // Two lines for one key leave open which one the batch goes by.
+        if (!keys.insert(key).second) return fail(key + " is given twice");
         if (key == "enabled") {
             const auto flag = ParseValue(value);
             if (!flag || *flag > 1) return fail("enabled is 0 or 1");
@@ -128,6 +135,8 @@ void CSerialNumberLock::Release() {
 }
 
 bool CSerialNumberLock::Acquire(const std::filesystem::path& file, std::string& error) {
+    // Nothing is made beside a device or a FIFO ("/dev/full.lock").
+    if (error = CheckSmallFilePath(file.string()); !error.empty()) return false;
     // Every name of the file (a symbolic link, another relative path) locks the same lock.
     std::error_code ignored;
     const std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ignored);

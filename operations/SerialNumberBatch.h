@@ -24,8 +24,10 @@ struct SerialNumberSetting {
     bool operator==(const SerialNumberSetting&) const = default;
 };
 
-// The file: "key=value" lines (enabled, place, next, free as a comma list), '#' comments.
+// The file: "key=value" lines (enabled, place, next, free as a comma list), each key once,
+// '#' comments. It is a regular file of at most kMaxSerialNumberFileSize bytes.
 // Loading a missing file fails: a mistyped name must not start a batch again from 1.
+inline constexpr std::uint64_t kMaxSerialNumberFileSize = 1 << 20;
 bool LoadSerialNumberFile(const std::filesystem::path& file, SerialNumberSetting& setting, std::string& error);
 std::string FormatSerialNumberFile(const SerialNumberSetting& setting);
 // Replaces the file atomically and durably (written beside it, flushed to disk, renamed), so a
@@ -41,7 +43,8 @@ public:
     CSerialNumberLock(const CSerialNumberLock&) = delete;
     CSerialNumberLock& operator=(const CSerialNumberLock&) = delete;
 
-    // False (and why) when another program holds it or it cannot be made.
+    // False (and why) when another program holds it or it cannot be made, or when the file is
+    // not a regular file (nothing is made then).
     bool Acquire(const std::filesystem::path& file, std::string& error);
     void Release();
 

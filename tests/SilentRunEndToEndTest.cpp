@@ -223,6 +223,22 @@ TEST_F(SilentRunEndToEnd, FilesThatCannotBeLoadedEndBeforeAnyBoardTraffic) {
     EXPECT_NE(Settings().find("CommPort=COM1\n"), std::string::npos);
 }
 
+TEST_F(SilentRunEndToEnd, AFileThatDefinesNoCellEndsWith12WithoutBoardTraffic) {
+    WriteSettings();
+    const fs::path endOnly = folder_.Write("end.hex", kEndRecord);
+    const fs::path prose = folder_.Write("notes.hex", "no records here\n");
+    const fs::path empty = folder_.Write("empty.hex", "");
+    for (const fs::path& file : {endOnly, prose, empty, fs::path("/dev/zero")}) {
+        for (const char* cmd : {"write", "verify"}) {
+            SCOPED_TRACE(file.string() + " " + cmd);
+            const Outcome run = Silent(cmd, 3, "PIC16F84", file);
+            EXPECT_EQ(run.exitCode, 12);
+            ExpectOneErrorLine(run, file.string() + ": the file defines no cells");
+        }
+    }
+    EXPECT_TRUE(board_->ReceivedFrames().empty());
+}
+
 TEST_F(SilentRunEndToEnd, EraseOfADeviceThatCannotBeErasedSendsNothing) {
     WriteSettings();
     // PIC16C54: one Code word 0C55 and its configuration word 0FF9 at 0x1FFE.

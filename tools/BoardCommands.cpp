@@ -33,6 +33,9 @@
 #include <ostream>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace korvane::tools {
 namespace {
 
@@ -65,11 +68,11 @@ ChooserMode ModeOf(BoardCommand command) {
     }
 }
 
-bool DefinesAnyCell(const CHexDoc& image) {
-    return std::any_of(std::begin(kMemoryOrder), std::end(kMemoryOrder), [&image](MemoryType type) {
-        const std::vector<CellMark>& marks = image.Memory(type).marks;
-        return std::any_of(marks.begin(), marks.end(), [](CellMark mark) { return mark != CellMark::MarkEmpty; });
-    });
+// An existing regular file no one may write, or this user may not.
+bool IsReadOnlyFile(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
 int ChosenCount(const MemoryChoice& choice) {
@@ -440,7 +443,8 @@ int BoardRun::Prepare() {
             return Fail(kExitFile, prompter_.lastQuestion + " Not confirmed: pass --yes to answer Yes.");
         if (!loaded.IsOk()) return Fail(kExitFile, loaded.message);
         // Writing or verifying nothing would report success for a run that did nothing.
-        if (!DefinesAnyCell(image_)) return Fail(kExitFile, fileName + ": the file defines no cells");
+        if (!image_.DefinesAnyCell()) return Fail(kExitFile, fileName + ": the file defines no cells");
+        if (const auto overflow = ImageOverflowText(image_, chip, fileName)) return Fail(kExitFile, *overflow);
         FitToImage(selection_, image_, fileName);
         if (!selection_.Ok()) {
             selected_ = false;
@@ -449,6 +453,9 @@ int BoardRun::Prepare() {
         if (session_.serials) return PrepareSerial();
     }
     if (request_.command == BoardCommand::Read) {
+        // Its owner made it read-only: replacing it is for --yes to decide, before a long read.
+        if (!request_.assumeYes && IsReadOnlyFile(request_.file))
+            return Fail(kExitFile, fileName + " is read-only and is not replaced: pass --yes to replace it");
         image_.LayOutEmpty(chip);
         if (!IsHexFileName(request_.file)) {
             // A binary file holds one memory: keep only what is read, and settle the binary
@@ -480,6 +487,9 @@ int BoardRun::PrepareMacro() {
     if (loaded.status == FileResult::Status::Refused)
         return Fail(kExitFile, prompter_.lastQuestion + " Not confirmed: pass --yes to answer Yes.");
     if (!loaded.IsOk()) return Fail(kExitFile, loaded.message);
+    // The file is there for the macro's Write and Verify: refused before its Erase runs.
+    if (const auto overflow = ImageOverflowText(image_, request_.chip, request_.file.string()))
+        return Fail(kExitFile, *overflow);
     hasImage_ = true;
     return kExitOk;
 }

@@ -18,10 +18,12 @@ constexpr const char* kExitCodes =
     "Exit codes:\n"
     "  0  success\n"
     "  1  usage error: bad arguments, unknown device or manufacturer, bad --port, --memory or --range\n"
-    "  2  file error: a file could not be loaded or saved, defines no cell or does not hold the chosen\n"
-    "     memories and ranges; a macro file could not be read or has an unknown line; a question was not\n"
-    "     confirmed (--yes); the serial-number file is missing, unreadable or in use by another\n"
-    "     program, its numbers are used up, or it could not be saved\n"
+    "  2  file error: a file could not be loaded or saved, defines no cell, has a memory longer than the\n"
+    "     device's (write, verify, macro) or does not hold the chosen memories and ranges; a macro file\n"
+    "     could not be read or has an unknown line; a question was not confirmed (--yes) or a read would\n"
+    "     replace a read-only file; the serial-number file is missing, not a regular file, unreadable,\n"
+    "     gives a key twice or is in use by another program, its numbers are used up, or it could not be\n"
+    "     saved\n"
     "  3  not supported for the device (checksum, erase, blank check)\n"
     "  4  port error: the port could not be opened or prepared\n"
     "  5  board failure: a board command failed (no reply, error reply, refused device type...)\n"
@@ -131,7 +133,8 @@ int main(int argc, char** argv) {
         addChip(sub);
         sub->add_option("--range", board.ranges, kRangeHelp)->allow_extra_args(false);
         sub->add_option(fileName, board.file, fileHelp)->required();
-        sub->add_flag("--yes,-y", board.assumeYes, "Answer Yes to the file reader's and writer's questions");
+        sub->add_flag("--yes,-y", board.assumeYes,
+                      "Answer Yes to the file reader's and writer's questions; read replaces a read-only file");
     };
 
     addBoard("ping", BoardCommand::Ping, "Check the connection to the board.");

@@ -85,6 +85,7 @@ private slots:
     void commandsFollowTheImage();
     void pickingADeviceRelaysTheOpenImage();
     void binaryFileQuestions();
+    void binaryFileMustFitTheDevicesDataMemory();
     void layoutAndRecentFilesAreKept();
     void disassemblyWindowFollowsTheDocumentAndIsKept();
     void writeVerifyAndReadThroughTheWindow();
@@ -438,6 +439,43 @@ void MainFrameTest::serviceModesAndChecksumsThroughTheWindow() {
     QVERIFY2(fixture.prompter.messages.back().first.starts_with("Checksum = 0x"), fixture.prompter.messages.back().first.c_str());
     QCOMPARE(fixture.prompter.messages.back().second, MessageIcon::None);
     QCOMPARE(frame->ActiveDocument()->GetDeviceName(), std::string("PIC16C54"));
+}
+
+// A longer file was cut short on the chip and reported written and counted good, with a
+// "Write completed successfuly" for each memory the binary image does not even have.
+void MainFrameTest::binaryFileMustFitTheDevicesDataMemory() {
+    BoardFixture setup("PIC16F84");  // 64 Data bytes
+    Fixture& fixture = *setup.fixture;
+    auto frame = fixture.Start();
+    // The file opens whole, to be looked at or edited: only the chip has no room for it.
+    const std::string tooLong = fixture.config.filePath(QStringLiteral("long.bin")).toStdString();
+    std::ofstream(tooLong, std::ios::binary) << std::string(100, '\x5A');
+    QVERIFY(frame->OpenFile(QString::fromStdString(tooLong)));
+    QCOMPARE(frame->ActiveDocument()->Data().Size(), 100U);
+    const auto refusal = std::make_pair(tooLong + " holds 100 bytes, more than the 64 bytes of the Data memory of "
+                                                  "PIC16F84. Probably it was created for another chip.",
+                                        MessageIcon::Error);
+    for (const CommandId command : {ID_WRITE_DEVICE, ID_VERIFY_DEVICE}) {
+        fixture.prompter.messages.clear();
+        frame->RunCommand(command);  // no placement question: it would wait here for an answer
+        QCOMPARE(fixture.prompter.messages.size(), 1U);
+        QCOMPARE(fixture.prompter.messages[0], refusal);
+        QVERIFY(frame->Action(command)->isEnabled());
+    }
+    QCOMPARE(frame->CountersLabel()->text(), QStringLiteral("Good: 0  Failed: 0"));
+    QVERIFY(setup.board.ReceivedFrames().empty());
+
+    const std::string fits = fixture.config.filePath(QStringLiteral("fits.bin")).toStdString();
+    std::ofstream(fits, std::ios::binary) << std::string(40, '\x5A');
+    QVERIFY(frame->OpenFile(QString::fromStdString(fits)));
+    AcceptPlacementAndMemories();  // Code, Data and Special of the device
+    frame->RunCommand(ID_WRITE_DEVICE);
+    QTRY_VERIFY_WITH_TIMEOUT(frame->Action(ID_WRITE_DEVICE)->isEnabled(), 30000);
+    std::vector<std::string> lines;
+    for (const LogLine& line : frame->Log().Lines())
+        if (line.text.starts_with("Write")) lines.push_back(line.text);
+    QCOMPARE(lines, (std::vector<std::string>{"Write started (Data Memory)...", "Write completed successfuly"}));
+    QCOMPARE(frame->CountersLabel()->text(), QStringLiteral("Good: 1  Failed: 0"));
 }
 
 void MainFrameTest::boardInfoAndRunModeThroughTheWindow() {

@@ -239,6 +239,14 @@ void UserToolsTest::compareWithFileMarksWithoutChangingTheImage() {
     QVERIFY(!f.frame->Action(kEditUndo)->isEnabled());  // a result, not an edit
     QCOMPARE(MismatchLabel(*f.frame)->text(), QStringLiteral("Mismatches: Code 1, Data 0, Special 0"));
 
+    // A binary save of the Code memory is compared with Code, though it is longer than the
+    // device's Data memory, which a binary file opens as.
+    const std::string binary = (std::filesystem::path(f.config.path().toStdString()) / "build.bin").string();
+    FakePrompter yes(true);
+    QVERIFY(SaveDocument(other, binary, "PIC16F84", yes).IsOk());
+    QVERIFY(f.frame->CompareWithFile(QString::fromStdString(binary)));
+    QCOMPARE(f.frame->Log().Lines().back().text, std::string("1 cell from file did not match during verification."));
+
     // A file that does not load is refused the way Open refuses it, and marks nothing.
     QVERIFY(!f.frame->CompareWithFile(QStringLiteral("/nonexistent/none.hex")));
     QVERIFY(!f.prompter.messages.empty());

@@ -165,6 +165,26 @@ TEST_F(SilentModeEngineTest, FailuresBeforeTheOperationLeaveFrameAndPortAlone) {
     }
 }
 
+// Such a run would send nothing and report success for a chip it never touched.
+TEST_F(SilentModeEngineTest, AFileThatDefinesNoCellEndsWith12BeforeAWriteOrVerify) {
+    const std::string empty = folder_.Write("empty.hex", "").string();
+    const std::string endOnly = folder_.Write("end.hex", kEndRecord).string();
+    const std::string prose = folder_.Write("notes.hex", "no records here\r\njust text\n").string();
+    for (const std::string& file : {empty, endOnly, prose, std::string("/dev/zero")}) {
+        for (int operation : {2, 3}) {
+            SCOPED_TRACE(file + " " + std::to_string(operation));
+            FakeFrame frame(options_);
+            CHexDoc document;
+            CSilentModeEngine engine;
+            EXPECT_EQ(engine.Run(&document, operation, 3, "PIC16F84", file, options_, &frame), SilentBadHexFile);
+            EXPECT_EQ(engine.FailureReason(), file + ": the file defines no cells");
+            EXPECT_TRUE(frame.calls.empty());
+        }
+    }
+    // An erase needs nothing from the file.
+    EXPECT_EQ(engine_.Run(&document_, 1, 3, "PIC16F84", endOnly, options_, &frame_), SilentOk);
+}
+
 TEST_F(SilentModeEngineTest, ExecuteWithoutALoadedDocumentEndsWith11) {
     EXPECT_EQ(engine_.Execute(3), SilentNoDocument);
     EXPECT_EQ(options_.commPort, "COM1");

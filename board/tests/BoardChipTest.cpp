@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -202,6 +203,28 @@ TEST(BoardStateFileTest, ACorruptFileIsRefusedByName) {
     EXPECT_FALSE(LoadBoardState(path, chip, error));
     EXPECT_NE(error.find(path), std::string::npos);
     EXPECT_TRUE(chip == BoardChip());
+}
+
+TEST(BoardStateFileTest, AChipWrittenEverywhereLoadsAndSpecialFilesAreRefusedUnread) {
+    const korvane::testing::TempFolder folder;
+    BoardChip full;
+    for (const ModeLayout& layout : ModeLayouts())
+        for (std::uint8_t type : {kCode, kData, kSpecial})
+            if (std::vector<std::uint16_t>* cells = full.Cells(layout.mode, type))
+                std::fill(cells->begin(), cells->end(), std::uint16_t{0});
+    std::fill(full.Firmware().begin(), full.Firmware().end(), std::uint16_t{0});
+    const std::string path = folder / "full.state";
+    std::string error;
+    ASSERT_TRUE(SaveBoardState(path, full, error)) << error;
+    BoardChip loaded;
+    ASSERT_TRUE(LoadBoardState(path, loaded, error)) << error;
+    EXPECT_TRUE(loaded == full);
+
+    for (const char* special : {"/dev/zero", "/dev/null"}) {
+        BoardChip chip;
+        EXPECT_FALSE(LoadBoardState(special, chip, error)) << special;
+        EXPECT_EQ(error, std::string(special) + " is a character device, not a regular file");
+    }
 }
 
 TEST(BoardStateFileTest, ASaveThatCannotBeWrittenFails) {

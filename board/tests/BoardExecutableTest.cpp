@@ -16,6 +16,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -290,6 +291,21 @@ TEST(BoardExecutableTest, RefusesACorruptStateFile) {
     EXPECT_NE(korvane::testing::TempFolder::Read(folder / "stderr").find("chip.state"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
     EXPECT_EQ(korvane::testing::TempFolder::Read(state), "korvane-board state 1\nmode 99 code\nend\n");
+}
+
+// Read without end or waited on for ever before; now refused before the terminal is made.
+TEST(BoardExecutableTest, RefusesAStateThatIsNotARegularFile) {
+    const korvane::testing::TempFolder folder;
+    const auto fifo = folder / "chip.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& state : {std::string("/dev/zero"), fifo.string()}) {
+        BoardProcess board({"--state", state}, folder / "stderr");
+        EXPECT_EQ(board.FirstLine(), "") << state;
+        EXPECT_EQ(board.Wait(), 1) << state;
+        EXPECT_NE(korvane::testing::TempFolder::Read(folder / "stderr").find(state + " is a "), std::string::npos)
+            << korvane::testing::TempFolder::Read(folder / "stderr");
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST(BoardExecutableTest, ReplacesAStaleSymlinkButNoOtherFile) {

@@ -558,15 +558,24 @@ TEST_F(ComPortTest, ARefusedPortSaysWhatToDo) {
     EXPECT_EQ(report, "1001\n" + expected);
 }
 
-TEST(ComPortOpen, RegularFileIsNotASerialDevice) {
+// They open like a port; only the terminal calls fail, and the log must say what the path is.
+TEST(ComPortOpen, FilesThatAreNotTerminalsAreNamedAsNoSerialPort) {
     testing::TempFolder folder;
     const auto file = folder.Write("not-a-port", "keep me");
-    CComPort port;
-    EXPECT_EQ(port.Configure(file.string() + ": baud=19200 parity=N data=8 stop=1"), 0u);
-    EXPECT_FALSE(port.IsOpen());
-    EXPECT_EQ(port.Open(), 1002u);
-    EXPECT_EQ(port.LastOsError(), std::strerror(ENOTTY));
-    EXPECT_FALSE(port.IsOpen());
+    const auto fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case { std::string path; const char* kind; };
+    for (const Case& c : {Case{file.string(), "a regular file"}, Case{fifo.string(), "a FIFO"},
+                          Case{"/dev/null", "a character device that is not a terminal"}}) {
+        SCOPED_TRACE(c.path);
+        CComPort port;
+        EXPECT_EQ(port.Configure(c.path + ": baud=19200 parity=N data=8 stop=1"), 0u);
+        EXPECT_FALSE(port.IsOpen());
+        EXPECT_EQ(port.Open(), 1002u);
+        EXPECT_EQ(port.LastOsError(),
+                  c.path + " is not a serial port: it is " + c.kind + "; choose the board's serial device");
+        EXPECT_FALSE(port.IsOpen());
+    }
     EXPECT_EQ(testing::TempFolder::Read(file), "keep me");
 }
 

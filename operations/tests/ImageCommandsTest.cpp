@@ -154,19 +154,78 @@ TEST_F(ImageCommandsTest, RangesNeverReachPastTheImagesMemories) {
     options_.chipName = "PIC16F84";  // 2048 Code, 64 Data, 16 Special bytes
     doc_.SetBinaryImage(std::vector<std::uint8_t>(10, 0xAB));
     commands_.WriteToDevice(false);
-    ASSERT_EQ(queue_.records.size(), 3U);
-    EXPECT_EQ(Record(0).length, 0U);  // no Code memory in a binary image
-    EXPECT_EQ(Record(0).buffer, nullptr);
-    EXPECT_EQ(Record(1).length, 10U);
-    EXPECT_EQ(Record(1).buffer, doc_.Data().bytes.data());
-    EXPECT_EQ(Record(2).length, 0U);
+    // A binary image has no Code or Special memory: only its Data is sent.
+    ASSERT_EQ(queue_.records.size(), 1U);
+    EXPECT_EQ(Record(0).memoryType, 1);
+    EXPECT_EQ(Record(0).length, 10U);
+    EXPECT_EQ(Record(0).buffer, doc_.Data().bytes.data());
 
     MemoryChoice choice;
     choice.data = {true, 4, 63};
     chooser_.answer = choice;
     EXPECT_TRUE(commands_.ReadFromDevice());
-    EXPECT_EQ(Record(3).address, 4U);
-    EXPECT_EQ(Record(3).length, 6U);
+    EXPECT_EQ(Record(1).address, 4U);
+    EXPECT_EQ(Record(1).length, 6U);
+}
+
+// Their records would report "Write completed successfuly" for memories nothing was sent to.
+TEST_F(ImageCommandsTest, ChosenMemoriesTheImageLacksAreNotQueued) {
+    options_.chipName = "PIC16F84";
+    doc_.SetBinaryImage(std::vector<std::uint8_t>(10, 0xAB));
+    MemoryChoice choice;
+    choice.code = {true, 0, 1023};
+    choice.data = {true, 0, 63};
+    choice.special = {true, 0, 7};
+    chooser_.answer = choice;
+    int verifies = 0;
+    commands_.VerifyDevice(true, [&] { ++verifies; });
+    ASSERT_EQ(queue_.records.size(), 1U);
+    EXPECT_EQ(Record(0).memoryType, 1);
+    EXPECT_EQ(verifies, 1);
+    EXPECT_TRUE(prompter_.messages.empty());
+
+    choice.data.chosen = false;
+    chooser_.answer = choice;
+    commands_.WriteToDevice(true);
+    EXPECT_EQ(queue_.records.size(), 1U);
+    ASSERT_EQ(prompter_.messages.size(), 1U);
+    EXPECT_EQ(prompter_.messages[0].first, "The image holds none of the chosen memories.");
+}
+
+// A memory longer than the device's would be cut short on the chip and reported written.
+TEST(ImageOverflowTextTest, EveryMemoryOfTheImageMustFitTheDevice) {
+    constexpr const char* kTail = " Probably it was created for another chip.";
+    struct Case {
+        const char* device;
+        const char* layout;        // the device the image is laid out for; null: a binary image
+        std::size_t binaryLength;
+        const char* overflow;      // null: it fits
+    };
+    const Case cases[] = {
+        {"PIC16F84", nullptr, 64, nullptr},  // exactly the 64 Data bytes
+        {"PIC16F84", nullptr, 65, "img holds 65 bytes, more than the 64 bytes of the Data memory of PIC16F84."},
+        {"24LC256", nullptr, 32768, nullptr},
+        {"24LC256", nullptr, 65536, "img holds 65536 bytes, more than the 32768 bytes of the Data memory of 24LC256."},
+        {"PIC16C54", nullptr, 1, "img holds 1 byte, but PIC16C54 has no Data memory."},
+        {"PIC16C54", nullptr, 0, nullptr},  // an empty image has nothing to cut
+        {"PIC16F84", "PIC16F84", 0, nullptr},
+        {"PIC16F877", "PIC16F84", 0, nullptr},  // smaller memories fit
+        {"PIC16F84", "PIC16F877", 0, "img holds 16384 bytes, more than the 2048 bytes of the Code memory of PIC16F84."},
+        {"PIC16C54", "PIC16F84", 0, "img holds 2048 bytes, more than the 1032 bytes of the Code memory of PIC16C54."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " " + (c.layout ? c.layout : "binary") + " " +
+                     std::to_string(c.binaryLength));
+        CHexDoc image;
+        if (c.layout) image.NewImage(c.layout);
+        else if (c.binaryLength != 0) image.SetBinaryImage(std::vector<std::uint8_t>(c.binaryLength, 0x5A));
+        const std::optional<std::string> overflow = ImageOverflowText(image, c.device, "img");
+        if (!c.overflow) {
+            EXPECT_EQ(overflow, std::nullopt);
+            continue;
+        }
+        EXPECT_EQ(overflow, std::string(c.overflow) + kTail);
+    }
 }
 
 TEST_F(ImageCommandsTest, NamedDeviceGivesTheProgrammingModeAndBadTypesAreRefused) {

@@ -84,6 +84,43 @@ TEST_F(MainFrameOperationsTest, PreconditionsStopBeforeAnythingIsQueued) {
     EXPECT_TRUE(ui_.memoryRequests.empty());
 }
 
+// It was cut short on the chip, reported written and counted as a good chip.
+TEST_F(MainFrameOperationsTest, ImageLongerThanTheDeviceIsRefusedBeforeAnythingIsQueued) {
+    Select("PIC16F84");  // 64 Data bytes
+    OpenImage("PIC16F84").SetBinaryImage(std::vector<std::uint8_t>(100, 0x5A));
+    ui_.choice = Choose(false, true, false);
+    operations_.OnWrite();
+    operations_.OnVerify();
+    RunMacro("Write\r\nVerify", operations_);
+    const auto refusal = std::make_pair(std::string("/tmp/image.hex holds 100 bytes, more than the 64 bytes of "
+                                                    "the Data memory of PIC16F84. Probably it was created for "
+                                                    "another chip."),
+                                        MessageIcon::Error);
+    EXPECT_EQ(ui_.messages, (std::vector<std::pair<std::string, MessageIcon>>(4, refusal)));
+    EXPECT_TRUE(queue_.records.empty());
+    EXPECT_TRUE(ui_.placements.empty());
+    EXPECT_TRUE(ui_.memoryRequests.empty());
+    EXPECT_EQ(operations_.State().verifyPending, 0);
+    operations_.Production().OnRunEnded(kWorkerSucceeded);
+    EXPECT_EQ(operations_.Production().Counters().Good(), 0U);
+
+    // A device without a Data memory has no room for a binary image at all.
+    Select("PIC16C54");
+    operations_.OnWrite();
+    ASSERT_EQ(ui_.messages.size(), 5U);
+    EXPECT_EQ(ui_.messages.back().first,
+              "/tmp/image.hex holds 100 bytes, but PIC16C54 has no Data memory. Probably it was created for "
+              "another chip.");
+    EXPECT_TRUE(queue_.records.empty());
+
+    // One that fits goes to the Data memory alone.
+    Select("PIC16F84");
+    ui_.active->SetBinaryImage(std::vector<std::uint8_t>(64, 0x5A));
+    RunMacro("Write", operations_);
+    EXPECT_EQ(QueuedRecords(), (Queued{{CMD_WRITE, 1}}));
+    EXPECT_EQ(queue_.records[0]->length, 64U);
+}
+
 TEST_F(MainFrameOperationsTest, OperationsLeaveRunModeFirst) {
     Select("PIC16F84");
     OpenImage("PIC16F84");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <thread>
 
 namespace korvane {
@@ -237,6 +239,20 @@ TEST(SerialNumberLock, OneHolderAtATime) {
     EXPECT_TRUE(later.Acquire(folder / "batch", error)) << error;  // released with its holder
 }
 
+// A device or FIFO named as the batch is refused before any lock file is made beside it.
+TEST(SerialNumberLock, OnlyARegularFileOrANewNameIsLocked) {
+    testing::TempFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    std::string error;
+    CSerialNumberLock lock;
+    EXPECT_FALSE(lock.Acquire(folder / "fifo", error));
+    EXPECT_EQ(error, (folder / "fifo").string() + " is a FIFO, not a regular file");
+    EXPECT_FALSE(std::filesystem::exists(folder / "fifo.lock"));
+    EXPECT_FALSE(lock.Acquire("/dev/full", error));
+    EXPECT_FALSE(std::filesystem::exists("/dev/full.lock"));
+    EXPECT_TRUE(lock.Acquire(folder / "new", error)) << error;
+}
+
 TEST(SerialNumberFile, RoundTripsAndRefusesWhatItCannotTrust) {
     testing::TempFolder folder;
     SerialNumberSetting setting = Batch(77, 2);
@@ -257,6 +273,8 @@ TEST(SerialNumberFile, RoundTripsAndRefusesWhatItCannotTrust) {
         {"next=5\nfree=7\n", "not below next"},
         {"next=5\nnxt=6\n", "unknown key"},
         {"next=5\nplace=data:0:9\n", "size"},
+        {"next=5\nnext=9\n", ":2: next is given twice"},
+        {"next=5\nplace=data:0:1\nplace=code:0:1\n", "place is given twice"},
     };
     for (const auto& [text, why] : bad) {
         folder.Write("bad", text);
@@ -266,6 +284,11 @@ TEST(SerialNumberFile, RoundTripsAndRefusesWhatItCannotTrust) {
         EXPECT_EQ(kept, setting);
     }
     EXPECT_FALSE(LoadSerialNumberFile(folder / "absent", setting, error));
+    EXPECT_FALSE(LoadSerialNumberFile("/dev/zero", setting, error));  // refused, not read without end
+    EXPECT_EQ(error, "/dev/zero is a character device, not a regular file");
+    folder.Write("huge", "next=5\n" + std::string(kMaxSerialNumberFileSize, '#'));
+    EXPECT_FALSE(LoadSerialNumberFile(folder / "huge", setting, error));
+    EXPECT_NE(error.find("larger than"), std::string::npos) << error;
     folder.Write("hand", "# by hand\n next = 0x10 \r\n");
     EXPECT_EQ(Reload(folder / "hand").next, 16u);
 }

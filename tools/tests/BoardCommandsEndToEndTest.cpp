@@ -339,6 +339,45 @@ TEST_F(BoardCommandsEndToEnd, FileThatDefinesNoCellIsRefused) {
     EXPECT_TRUE(board.ReceivedFrames().empty());
 }
 
+// It was cut to the device's 64 bytes and reported written and verified.
+TEST_F(BoardCommandsEndToEnd, BinaryFileLongerThanTheDataMemoryIsRefused) {
+    BoardSimulatorProcess board(KORVANE_BOARD, folder_);
+    const fs::path file = folder_.Write("long.bin", std::string(100, '\x5A'));
+    const std::string tail = " Probably it was created for another chip.";
+    const std::string longer = "korvanectl: " + file.string() +
+                               " holds 100 bytes, more than the 64 bytes of the Data memory of PIC16F84." + tail;
+    const std::string none = "korvanectl: " + file.string() + " holds 100 bytes, but PIC16C54 has no Data memory." + tail;
+    const fs::path macro = folder_.Write("run.mac", "Erase\r\nWrite\r\nVerify");
+    struct Case { std::vector<std::string> args; const std::string& refusal; };
+    const Case cases[] = {
+        {{"write", "--chip", "PIC16F84", file.string()}, longer},
+        {{"verify", "--chip", "PIC16F84", file.string()}, longer},
+        {{"write", "--chip", "PIC16F84", "--range", "data:0x0-0x3F", file.string()}, longer},
+        {{"macro", "--chip", "PIC16F84", "--image", file.string(), macro.string()}, longer},
+        {{"write", "--chip", "PIC16C54", file.string()}, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[2]);
+        const Outcome run = OnBoard(board, c.args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.Logged(c.refusal)) << run.err;
+    }
+    EXPECT_TRUE(board.ReceivedFrames().empty());
+
+    // The file itself is a good image: it is shown whole, whatever the device.
+    const Json image = Dump(file.string());
+    std::string bytes;
+    for (int i = 0; i < 100; ++i) bytes += "5A";
+    EXPECT_EQ(image["data"]["bytes"], bytes);
+
+    // A file that fits is written to the Data memory alone.
+    const fs::path fits = folder_.Write("fits.bin", std::string(64, '\x5A'));
+    const Outcome write = OnBoard(board, {"write", "--chip", "PIC16F84", fits.string()});
+    EXPECT_EQ(write.exitCode, 0) << write.err;
+    EXPECT_EQ(write.ErrLines(),
+              (std::vector<std::string>{"Write started (Data Memory)...", "Write completed successfuly"}));
+}
+
 TEST_F(BoardCommandsEndToEnd, RangesAndMemoriesLimitWhatIsWrittenReadAndVerified) {
     BoardSimulatorProcess board(KORVANE_BOARD, folder_);
     const fs::path image = WriteBaseImage();
@@ -461,6 +500,23 @@ TEST_F(BoardCommandsEndToEnd, RefusedCommandsSendNothing) {
     EXPECT_EQ(Run({"ping", "--port", "ttyS0"}).exitCode, 1);
 
     EXPECT_TRUE(board.ReceivedFrames().empty());
+}
+
+TEST_F(BoardCommandsEndToEnd, ReadKeepsAReadOnlyFileUnlessToldToReplaceIt) {
+    BoardSimulatorProcess board(KORVANE_BOARD, folder_);
+    const fs::path out = folder_.Write("out.hex", "kept");
+    fs::permissions(out, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const Outcome refused = OnBoard(board, {"read", "--chip", "24LC00", out.string()});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.Logged("korvanectl: " + out.string() +
+                               " is read-only and is not replaced: pass --yes to replace it"))
+        << refused.err;
+    EXPECT_EQ(TempFolder::Read(out), "kept");
+    EXPECT_TRUE(board.ReceivedFrames().empty());
+
+    const Outcome replaced = OnBoard(board, {"read", "--chip", "24LC00", out.string(), "--yes"});
+    EXPECT_EQ(replaced.exitCode, 0) << replaced.err;
+    EXPECT_EQ(TempFolder::Read(out).rfind(":10000000", 0), 0U);
 }
 
 TEST_F(BoardCommandsEndToEnd, PortThatCannotBeOpened) {

@@ -16,6 +16,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -222,6 +223,45 @@ TEST_F(Production, WithoutUsableNumbersNothingIsWritten) {
     }
     EXPECT_FALSE(board.HasProgram());
     EXPECT_EQ(SerialFile(), "next=1000\n");
+}
+
+// Every chip of the gang got the first 64 bytes and was counted good.
+TEST_F(Production, AnImageLongerThanTheDeviceReachesNoBoard) {
+    const Board a(folder_, "a"), b(folder_, "b");
+    const fs::path tooLong = folder_.Write("long.bin", std::string(100, '\x5A'));
+    std::vector<std::string> args = Write({&a, &b});
+    args.back() = tooLong.string();
+    Korvanectl tool(folder_, args);
+    EXPECT_EQ(tool.Wait(), 2) << tool.Err();
+    EXPECT_NE(tool.Err().find("korvanectl: " + tooLong.string() + " holds 100 bytes, more than the 64 bytes"),
+              std::string::npos)
+        << tool.Err();
+    EXPECT_TRUE(a.process->ReceivedFrames().empty());
+    EXPECT_TRUE(b.process->ReceivedFrames().empty());
+}
+
+// /dev/zero was read without end, a FIFO waited for ever and /dev/full got a /dev/full.lock.
+TEST_F(Production, ASerialFileThatIsNotARegularFileIsRefusedAtOnce) {
+    const Board board(folder_, "a");
+    const fs::path fifo = folder_ / "batch.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path twice = folder_.Write("twice.serial", "next=1000\nnext=2000\n");
+    struct Case { std::string file; std::string error; };
+    const Case cases[] = {
+        {"/dev/zero", "/dev/zero is a character device, not a regular file"},
+        {"/dev/full", "/dev/full is a character device, not a regular file"},
+        {fifo.string(), fifo.string() + " is a FIFO, not a regular file"},
+        {twice.string(), twice.string() + ":2: next is given twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Korvanectl tool(folder_, Write({&board}, {"--serial", "data:0:2", "--serial-file", c.file}));
+        EXPECT_EQ(tool.Wait(), 2) << tool.Err();
+        EXPECT_NE(tool.Err().find("korvanectl: " + c.error), std::string::npos) << tool.Err();
+    }
+    EXPECT_FALSE(fs::exists("/dev/full.lock"));
+    EXPECT_FALSE(fs::exists(fifo.string() + ".lock"));
+    EXPECT_FALSE(board.HasProgram());
 }
 
 TEST_F(Production, RepeatOnEnterNumbersEachChipAndTheFileSurvivesAKill) {
