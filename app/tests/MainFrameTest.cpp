@@ -281,14 +281,14 @@ void MainFrameTest::layoutAndRecentFilesAreKept() {
         auto frame = fixture.Start();
         QVERIFY(frame->OpenFile(QString::fromStdString(file)));
         frame->Action(32823)->trigger();  // hides the Operations toolbar
-        frame->resize(900, 640);
+        frame->resize(760, 640);  // within the offscreen screen: a larger one is not restored
         QVERIFY(frame->close());
     }
     QCOMPARE(fixture.store.LoadRecentFiles(), std::vector<std::string>{file});
     auto again = fixture.Start();
     QVERIFY(!again->Action(32823)->isChecked());
     QVERIFY(again->Action(32824)->isChecked());
-    QCOMPARE(again->size(), QSize(900, 640));
+    QCOMPARE(again->size(), QSize(760, 640));
 }
 
 void MainFrameTest::writeVerifyAndReadThroughTheWindow() {
