@@ -782,8 +782,11 @@ void CMainFrame::DeviceConfiguration() {
 
 std::filesystem::path CMainFrame::SerialNumberFile() const { return store_.File().parent_path() / "Serial.conf"; }
 
-// A missing file is a batch not set up yet; one that cannot be read is said in the log.
+// A missing file is a batch not set up yet. One that cannot be read may be a numbered batch:
+// writes are refused until it is fixed, so that no chip goes out without its number.
 void CMainFrame::LoadSerialNumbers() {
+    operations_->Production().SetSerialNumbers({});
+    serialLock_.reset();
     const std::filesystem::path file = SerialNumberFile();
     if (!std::filesystem::exists(file)) return;
     // Locked before it is read, so another program's numbers are settled first.
@@ -792,7 +795,11 @@ void CMainFrame::LoadSerialNumbers() {
     const bool locked = lock->Acquire(file, lockError);
     SerialNumberSetting setting;
     if (!LoadSerialNumberFile(file, setting, error)) {
+        error += tr(". Writes are refused until the serial numbers are fixed: correct the file (it needs a line "
+                    "next=NUMBER) or delete it, then open Operations > Serial Numbers...")
+                     .toStdString();
         log_.AddMessage(error, MsgError);
+        operations_->Production().RefuseWrites(error);
         return;
     }
     if (!setting.enabled || !setting.place) return;
@@ -810,6 +817,8 @@ void CMainFrame::LoadSerialNumbers() {
 // Only the holder of the batch's lock changes it, from what the file holds now: a batch another
 // program is numbering, or one that cannot be read, is never overwritten with stale numbers.
 void CMainFrame::SerialNumbers() {
+    // A batch refused for its file is read again: the file may have been fixed by hand.
+    if (operations_->Production().WritesRefused()) LoadSerialNumbers();
     const std::filesystem::path file = SerialNumberFile();
     std::string error;
     std::error_code ignored;
@@ -833,8 +842,6 @@ void CMainFrame::SerialNumbers() {
         prompter_->ShowMessage(error, MessageIcon::Error);
         return;
     }
-    operations_->Production().SetSerialNumbers({});
-    serialLock_.reset();
     lock.Release();
     LoadSerialNumbers();
 }
