@@ -147,6 +147,7 @@ CMainFrame::CMainFrame(COptions& options, const CSettingsStore& store, CancelFla
     statusBar()->addPermanentWidget(counters_);
     setAcceptDrops(true);
     KeepMessageRecord();
+    if (!store_.LoadProblem().empty()) log_.AddMessage(store_.LoadProblem(), MsgError);
     watcher_ = new QFileSystemWatcher(this);
     connect(watcher_, &QFileSystemWatcher::fileChanged, this, &CMainFrame::OnFileChangedOnDisk);
     mismatchCounts_ = new QLabel(statusBar());

@@ -6,9 +6,11 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -39,10 +41,31 @@ std::filesystem::path HomeFolder() {
 
 QString ToQString(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
 
+// A number past the field's range is held at its end, never wrapped into another value.
 void ReadInt(const QSettings& settings, const char* name, std::int32_t& field) {
     bool ok = false;
-    const int value = settings.value(QLatin1String(name)).toInt(&ok);
-    if (ok) field = value;
+    const qlonglong value = settings.value(QLatin1String(name)).toLongLong(&ok);
+    if (ok)
+        field = static_cast<std::int32_t>(std::clamp<qlonglong>(value, std::numeric_limits<std::int32_t>::min(),
+                                                                std::numeric_limits<std::int32_t>::max()));
+}
+
+bool IsText(const QString& text) {
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter;
+    });
+}
+
+// What an unreadable file keeps: text entries of the sections the program reads.
+bool IsReadableEntry(const QString& key, const QVariant& value) {
+    const QString section = key.section(QLatin1Char('/'), 0, 0);
+    const bool known = key.contains(QLatin1Char('/')) &&
+                       (section == kSettingsSection || section == kPortsSection || section == QLatin1String("Tools") ||
+                        section == QLatin1String("DefMacro") || section == kRecentFiles);
+    if (!known || !IsText(key)) return false;
+    if (value.typeId() == QMetaType::QByteArray) return true;  // the window's layout: opaque bytes
+    const QStringList texts = value.typeId() == QMetaType::QStringList ? value.toStringList() : QStringList{value.toString()};
+    return std::all_of(texts.begin(), texts.end(), IsText);
 }
 
 // A value written by hand with an unquoted comma comes back as a list; it was one string.
@@ -82,7 +105,7 @@ std::filesystem::path DefaultSettingsPath() {
     return base / "Tovak" / "Korvane.conf";
 }
 
-COptions CSettingsStore::Load() const {
+COptions CSettingsStore::Load() {
     COptions options;
     QSettings settings(ToQString(file_), QSettings::IniFormat);
 
@@ -108,7 +131,26 @@ COptions CSettingsStore::Load() const {
     options.reloadChangedFile = settings.value(QStringLiteral("ReloadChangedFile"), false).toBool();
     options.messageLogFile = AsString(settings.value(QStringLiteral("MessageLogFile")));
     settings.endGroup();
+
+    loadProblem_.clear();
+    // Sections are parsed when first read: every one is read before the file is judged.
+    settings.allKeys();
+    if (settings.status() == QSettings::FormatError) SetAsideUnreadable(settings);
     return options;
+}
+
+// The file as it was is copied aside, and what could not be read as settings is dropped from
+// it at once, so that no later save writes the junk back and the next start finds it clean.
+void CSettingsStore::SetAsideUnreadable(QSettings& settings) {
+    const std::filesystem::path aside = file_.string() + ".bad";
+    std::error_code error;
+    std::filesystem::copy_file(file_, aside, std::filesystem::copy_options::overwrite_existing, error);
+    for (const QString& key : settings.allKeys())
+        if (!IsReadableEntry(key, settings.value(key))) settings.remove(key);
+    settings.sync();
+    loadProblem_ = "The settings in " + file_.string() + " could not be read; what could not be read was reset " +
+                   (error ? "to its defaults." : "to its defaults, and the file as it was is kept as " +
+                                                     aside.string() + ".");
 }
 
 bool CSettingsStore::Write(const std::function<void(QSettings&)>& write, std::string& error) const {

@@ -30,9 +30,12 @@ public:
 
     const std::filesystem::path& File() const { return file_; }
 
-    // Each missing or unusable value takes its default; a missing or unreadable file is the
-    // same as one holding nothing.
-    COptions Load() const;
+    // Each missing or unusable value takes its default, a number out of range the end of its
+    // range; a missing or unreadable file is the same as one holding nothing. A file that is
+    // not a settings file is copied aside and cleaned, and LoadProblem says so.
+    COptions Load();
+    // Empty when the last Load read the file well.
+    const std::string& LoadProblem() const { return loadProblem_; }
 
     // Writes the eight values; false with a one-line reason when the file cannot be written,
     // in which case the file stays as it was.
@@ -50,8 +53,10 @@ public:
 
 private:
     bool Write(const std::function<void(QSettings&)>& write, std::string& error) const;
+    void SetAsideUnreadable(QSettings& settings);
 
     std::filesystem::path file_;
+    std::string loadProblem_;
 };
 
 }  // namespace korvane

@@ -89,6 +89,7 @@ private slots:
     void boardInfoAndRunModeThroughTheWindow();
     void closingDuringALongWriteLeavesTheLayoutUnsaved();
     void deviceConfigurationStoresTheWordOfTheImagesDevice();
+    void unreadableSettingsAreSaidOnceInTheLog();
 };
 
 void MainFrameTest::deviceBarListsFollowTheSettings() {
@@ -468,6 +469,20 @@ void MainFrameTest::deviceConfigurationStoresTheWordOfTheImagesDevice() {
     WhenDialogOpens([](QDialog* dialog) { dialog->reject(); });
     frame->RunCommand(ID_DEVICE_CONFIGURATION);
     QVERIFY(special.bytes == before);
+}
+
+void MainFrameTest::unreadableSettingsAreSaidOnceInTheLog() {
+    Fixture fixture;
+    std::filesystem::create_directories(fixture.store.File().parent_path());
+    std::ofstream(fixture.store.File(), std::ios::binary) << std::string("\x00\x01\xfe[\x80\n\x7f=\x90\n", 10);
+    const auto said = [](CMainFrame& frame) {
+        return std::count_if(frame.Log().Lines().begin(), frame.Log().Lines().end(),
+                             [](const LogLine& line) { return line.text.starts_with("The settings in "); });
+    };
+    fixture.options = fixture.store.Load();
+    QCOMPARE(said(*fixture.Start()), 1);
+    fixture.options = fixture.store.Load();  // the next start finds the file readable
+    QCOMPARE(said(*fixture.Start()), 0);
 }
 
 }  // namespace korvane
