@@ -105,7 +105,7 @@ std::filesystem::path DefaultSettingsPath() {
     return base / "Tovak" / "Korvane.conf";
 }
 
-COptions CSettingsStore::Load() {
+COptions CSettingsStore::Load() const {
     COptions options;
     QSettings settings(ToQString(file_), QSettings::IniFormat);
 
@@ -132,25 +132,27 @@ COptions CSettingsStore::Load() {
     options.messageLogFile = AsString(settings.value(QStringLiteral("MessageLogFile")));
     settings.endGroup();
 
-    loadProblem_.clear();
     // Sections are parsed when first read: every one is read before the file is judged.
     settings.allKeys();
-    if (settings.status() == QSettings::FormatError) SetAsideUnreadable(settings);
+    unreadable_ = settings.status() == QSettings::FormatError;
+    loadProblem_.clear();
+    if (unreadable_)
+        loadProblem_ = "The settings in " + file_.string() +
+                       " could not be read; what could not be read was reset to its defaults, and the file as it "
+                       "was is kept as " + SetAsidePath().string() + " when the settings are saved.";
     return options;
 }
 
-// The file as it was is copied aside, and what could not be read as settings is dropped from
-// it at once, so that no later save writes the junk back and the next start finds it clean.
-void CSettingsStore::SetAsideUnreadable(QSettings& settings) {
-    const std::filesystem::path aside = file_.string() + ".bad";
-    std::error_code error;
-    std::filesystem::copy_file(file_, aside, std::filesystem::copy_options::overwrite_existing, error);
+std::filesystem::path CSettingsStore::SetAsidePath() const { return file_.string() + ".bad"; }
+
+// Before the first save over a file that could not be read, the file is copied aside and what
+// could not be read as settings is dropped, so that no save writes the junk back.
+void CSettingsStore::SetAsideUnreadable(QSettings& settings) const {
+    unreadable_ = false;
+    std::error_code ignored;
+    std::filesystem::copy_file(file_, SetAsidePath(), std::filesystem::copy_options::overwrite_existing, ignored);
     for (const QString& key : settings.allKeys())
         if (!IsReadableEntry(key, settings.value(key))) settings.remove(key);
-    settings.sync();
-    loadProblem_ = "The settings in " + file_.string() + " could not be read; what could not be read was reset " +
-                   (error ? "to its defaults." : "to its defaults, and the file as it was is kept as " +
-                                                     aside.string() + ".");
 }
 
 bool CSettingsStore::Write(const std::function<void(QSettings&)>& write, std::string& error) const {
@@ -160,6 +162,7 @@ bool CSettingsStore::Write(const std::function<void(QSettings&)>& write, std::st
 
     // QSettings merges with what the file holds, so values set by hand and other sections stay.
     QSettings settings(ToQString(file_), QSettings::IniFormat);
+    if (unreadable_) SetAsideUnreadable(settings);
     write(settings);
     settings.sync();
     // A format error means parts of the old file were not understood; the new values are

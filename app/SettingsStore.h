@@ -32,8 +32,8 @@ public:
 
     // Each missing or unusable value takes its default, a number out of range the end of its
     // range; a missing or unreadable file is the same as one holding nothing. A file that is
-    // not a settings file is copied aside and cleaned, and LoadProblem says so.
-    COptions Load();
+    // not a settings file is copied aside and cleaned by the next save, and LoadProblem says so.
+    COptions Load() const;
     // Empty when the last Load read the file well.
     const std::string& LoadProblem() const { return loadProblem_; }
 
@@ -53,10 +53,13 @@ public:
 
 private:
     bool Write(const std::function<void(QSettings&)>& write, std::string& error) const;
-    void SetAsideUnreadable(QSettings& settings);
+    std::filesystem::path SetAsidePath() const;
+    void SetAsideUnreadable(QSettings& settings) const;
 
     std::filesystem::path file_;
-    std::string loadProblem_;
+    // What the last Load found, for the saves that follow it.
+    mutable bool unreadable_ = false;
+    mutable std::string loadProblem_;
 };
 
 }  // namespace korvane

@@ -481,6 +481,8 @@ void MainFrameTest::unreadableSettingsAreSaidOnceInTheLog() {
     };
     fixture.options = fixture.store.Load();
     QCOMPARE(said(*fixture.Start()), 1);
+    std::string error;
+    QVERIFY(fixture.store.Save(fixture.options, error));  // as at exit
     fixture.options = fixture.store.Load();  // the next start finds the file readable
     QCOMPARE(said(*fixture.Start()), 0);
 }

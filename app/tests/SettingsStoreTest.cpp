@@ -215,12 +215,14 @@ TEST_F(SettingsStoreTest, AFileOfJunkIsSaidOnceKeptAsideAndNeverWrittenBack) {
     EXPECT_EQ(options.ResolvePort("COM3"), "/dev/ttyUSB0");  // what could be read is kept
     EXPECT_EQ(store.LoadProblem(), "The settings in " + File().string() +
                                        " could not be read; what could not be read was reset to its defaults, and "
-                                       "the file as it was is kept as " + File().string() + ".bad.");
-    EXPECT_EQ(TempFolder::Read(File().string() + ".bad"), ports + junk);
+                                       "the file as it was is kept as " + File().string() +
+                                       ".bad when the settings are saved.");
+    EXPECT_EQ(TempFolder::Read(File()), ports + junk);  // loading writes nothing
 
     options.commPort = "COM3";
     std::string error;
     ASSERT_TRUE(store.Save(options, error)) << error;
+    EXPECT_EQ(TempFolder::Read(File().string() + ".bad"), ports + junk);
     const std::string text = TempFolder::Read(File());
     for (const char c : text) EXPECT_TRUE(c == '\n' || (c >= ' ' && c < 0x7f)) << int(c) << " in:\n" << text;
     EXPECT_NE(text.find("COM3=/dev/ttyUSB0\n"), std::string::npos) << text;
