@@ -37,7 +37,7 @@ int RunMainWindow(CKorvaneApp& app, int& argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("com.tovak.Korvane"));
     QApplication::setWindowIcon(ProgramIcon());
 
-    const QString file = QString::fromLocal8Bit(app.FileToOpen().c_str());
+    const std::filesystem::path& file = app.FileToOpen();
     CSingleInstance instance(app.Store().File());
     if (instance.HandOver(file)) {
         app.HandedOver();
@@ -46,15 +46,9 @@ int RunMainWindow(CKorvaneApp& app, int& argc, char** argv) {
     instance.Listen();
 
     CMainFrame frame(app.Options(), app.Store(), app.Cancel());
-    QObject::connect(&instance, &CSingleInstance::activationRequested, &frame, [&frame](const QString& path) {
-        frame.setWindowState((frame.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-        frame.show();
-        frame.raise();
-        frame.activateWindow();
-        if (!path.isEmpty()) frame.OpenFile(path);
-    });
+    QObject::connect(&instance, &CSingleInstance::activationRequested, &frame, &CMainFrame::Activate);
     frame.StartUp(app.UpgradeAllowed(), app.ChecksumAllowed());
-    if (!file.isEmpty()) frame.OpenFile(file);
+    if (!file.empty()) frame.OpenFile(file);
     return QApplication::exec();
 }
 

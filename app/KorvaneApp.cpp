@@ -10,22 +10,25 @@
 #include "operations/MemoryChooser.h"
 #include "operations/Operations.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace korvane {
 namespace {
 
-// A file manager starts the program with the file to open as its only argument.
-bool IsFileArgument(int argc, const char* const* argv) {
-    std::error_code error;
-    return argc == 2 && std::filesystem::is_regular_file(argv[1], error);
-}
-
 void PrintError(const std::string& text) { std::fprintf(stderr, "korvane: %s\n", text.c_str()); }
+
+std::string WhyNotAFile(const char* path) {
+    struct stat info {};
+    if (::stat(path, &info) != 0) return std::strerror(errno);
+    return S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+}
 
 // A silent run never asks which memories: it takes them all.
 class NoMemoryChooser final : public MemoryChooser {
@@ -47,9 +50,20 @@ bool CKorvaneApp::InitInstance(int argc, const char* const* argv) {
 
     CCommandLine line;
     const int status = line.Parse(JoinCommandLine(argc, argv));
-    if (status != CmdLineOk && IsFileArgument(argc, argv)) {
-        fileToOpen_ = argv[1];
-        return true;
+    // A file manager starts the program with the file to open as its only argument, its name
+    // kept as the bytes the file system knows it by. Absolute, as a running window it is
+    // handed to works in a folder of its own.
+    if (status != CmdLineOk && argc == 2) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(argv[1], error)) {
+            fileToOpen_ = std::filesystem::absolute(argv[1], error);
+            return true;
+        }
+        if (status == CmdLineIncomplete) {
+            exitCode_ = status;
+            PrintError("cannot open " + std::string(argv[1]) + ": " + WhyNotAFile(argv[1]));
+            return false;
+        }
     }
     if (status != CmdLineOk) {
         exitCode_ = status;

@@ -5,6 +5,7 @@
 #include "automation/Options.h"
 #include "link/Command.h"
 
+#include <filesystem>
 #include <string>
 
 namespace korvane {
@@ -31,7 +32,7 @@ public:
     // checksum; a file named alone on the command line is opened in the window.
     bool UpgradeAllowed() const { return upgradeAllowed_; }
     bool ChecksumAllowed() const { return checksumAllowed_; }
-    const std::string& FileToOpen() const { return fileToOpen_; }
+    const std::filesystem::path& FileToOpen() const { return fileToOpen_; }
     // Another instance took over this start: the settings were never ours to write.
     void HandedOver() { optionsLoaded_ = false; }
 
@@ -45,7 +46,7 @@ private:
     int exitCode_ = 0;
     bool upgradeAllowed_ = false;
     bool checksumAllowed_ = false;
-    std::string fileToOpen_;
+    std::filesystem::path fileToOpen_;
 };
 
 }  // namespace korvane

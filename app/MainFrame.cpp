@@ -6,6 +6,7 @@
 #include "app/LockIndicators.h"
 #include "app/QtNotificationSink.h"
 #include "app/SerialNumberDlg.h"
+#include "app/WindowPlacement.h"
 #include "automation/Macro.h"
 #include "catalogue/DeviceTable.h"
 #include "code/windows/DisassemblyBar.h"
@@ -42,6 +43,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
@@ -90,6 +92,22 @@ QString Plain(QString text) { return text.remove(QLatin1Char('&')).remove(QStrin
 
 std::string ToStd(const QString& text) { return text.toStdString(); }
 
+ScreenArea Area(const QRect& rect) { return {rect.x(), rect.y(), rect.width(), rect.height()}; }
+
+// Tried on a hidden stand-in first, so that a placement no screen can show is never applied.
+bool PlacementFitsScreens(const QByteArray& placement) {
+    QWidget probe;
+    if (placement.isEmpty() || !probe.restoreGeometry(placement)) return false;
+    std::vector<ScreenArea> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(Area(screen->availableGeometry()));
+    return PlacementFits(Area(probe.normalGeometry()), screens);
+}
+
+// A name from a dialog or a drop, as the file system spells it.
+std::filesystem::path LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// For messages only: a name that is not valid text shows replacement characters.
+QString ShownPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
+
 }  // namespace
 
 CMainFrame::CMainFrame(COptions& options, const CSettingsStore& store, CancelFlag& cancel, Prompter* prompter,
@@ -131,6 +149,7 @@ CMainFrame::CMainFrame(COptions& options, const CSettingsStore& store, CancelFla
     statusBar()->addPermanentWidget(counters_);
     setAcceptDrops(true);
     KeepMessageRecord();
+    if (!store_.LoadProblem().empty()) log_.AddMessage(store_.LoadProblem(), MsgError);
     watcher_ = new QFileSystemWatcher(this);
     connect(watcher_, &QFileSystemWatcher::fileChanged, this, &CMainFrame::OnFileChangedOnDisk);
     mismatchCounts_ = new QLabel(statusBar());
@@ -329,10 +348,8 @@ void CMainFrame::StartUp(bool upgradeAllowed, bool checksumAllowed) {
     const WindowLayout layout = store_.LoadWindowLayout();
     if (!layout.barState.empty())
         restoreState(QByteArray(layout.barState.data(), static_cast<qsizetype>(layout.barState.size())));
-    if (!layout.placement.empty())
-        restoreGeometry(QByteArray(layout.placement.data(), static_cast<qsizetype>(layout.placement.size())));
-    else
-        resize(1000, 680);
+    const QByteArray placement(layout.placement.data(), static_cast<qsizetype>(layout.placement.size()));
+    if (!PlacementFitsScreens(placement) || !restoreGeometry(placement)) resize(1000, 680);
     // The image gets the room; the log starts at its own height until the user moves it.
     if (layout.barState.empty()) resizeDocks({messageBar_}, {messageBar_->sizeHint().height()}, Qt::Vertical);
     statusToggle_->setChecked(layout.statusBar);
@@ -680,12 +697,14 @@ QString CMainFrame::AskFileToRead(const QString& title) {
     return chosen ? dialog.selectedFiles().constFirst() : QString();
 }
 
-bool CMainFrame::OpenFile(const QString& path) {
+bool CMainFrame::OpenFile(const QString& path) { return OpenFile(LocalPath(path)); }
+
+bool CMainFrame::OpenFile(const std::filesystem::path& path) {
     // A file handed over by a second start may come while a dialog or a run holds the image.
     if (ImageInUse()) {
         prompter_->ShowMessage(tr("%1 was not opened: the open image is in use. Finish the board operation or "
                                   "close the dialog, then open it again.")
-                                   .arg(path)
+                                   .arg(ShownPath(path))
                                    .toStdString(),
                                MessageIcon::Warning);
         return false;
@@ -695,16 +714,24 @@ bool CMainFrame::OpenFile(const QString& path) {
 
 bool CMainFrame::LoadFile(const QString& path) {
     CloseAllDocuments();
-    const bool opened = session_.Open(ToStd(path), DeviceBarDevice()).IsOk();
+    const bool opened = session_.Open(path, DeviceBarDevice()).IsOk();
     if (opened) ShowDocument();
     WatchDocumentFile();
-    RememberRecent(opened ? session_.Path().string() : ToStd(path), opened);
+    RememberRecent(opened ? session_.Path().string() : path.string(), opened);
     return opened;
+}
+
+void CMainFrame::Activate(const QByteArray& file) {
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    if (!file.isEmpty()) OpenFile(std::filesystem::path(file.toStdString()));
 }
 
 bool CMainFrame::FileSave() {
     if (session_.Path().empty()) return FileSaveAs();
-    return SaveTo(QString::fromStdString(session_.Path().string()));
+    return SaveTo(session_.Path());
 }
 
 bool CMainFrame::FileSaveAs() {
@@ -715,11 +742,11 @@ bool CMainFrame::FileSaveAs() {
     dialog.selectFile(QString::fromStdString(session_.ShortName()));
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     options_.filterIndex = 1;
-    return chosen && SaveTo(dialog.selectedFiles().constFirst());
+    return chosen && SaveTo(LocalPath(dialog.selectedFiles().constFirst()));
 }
 
-bool CMainFrame::SaveTo(const QString& path) {
-    if (!session_.Save(ToStd(path), DeviceBarDevice()).IsOk()) return false;
+bool CMainFrame::SaveTo(const std::filesystem::path& path) {
+    if (!session_.Save(path, DeviceBarDevice()).IsOk()) return false;
     RememberRecent(session_.Path().string(), true);
     if (child_) child_->View()->MarkSaved();
     WatchDocumentFile();
@@ -747,8 +774,8 @@ void CMainFrame::RebuildRecentMenu() {
         const QString path = QString::fromStdString(file);
         auto* action = new QAction(QStringLiteral("&%1 %2").arg(++number).arg(path), recentMenu_);
         action->setProperty("recentFile", path);
-        connect(action, &QAction::triggered, this, [this, path] {
-            if (IsEnabled(ID_FILE_OPEN, queue_->IsRunning())) OpenFile(path);
+        connect(action, &QAction::triggered, this, [this, file] {
+            if (IsEnabled(ID_FILE_OPEN, queue_->IsRunning())) OpenFile(std::filesystem::path(file));
             UpdateCommandStates();
         });
         recentMenu_->insertAction(recentSeparator_, action);
@@ -784,8 +811,11 @@ void CMainFrame::DeviceConfiguration() {
 
 std::filesystem::path CMainFrame::SerialNumberFile() const { return store_.File().parent_path() / "Serial.conf"; }
 
-// A missing file is a batch not set up yet; one that cannot be read is said in the log.
+// A missing file is a batch not set up yet. One that cannot be read may be a numbered batch:
+// writes are refused until it is fixed, so that no chip goes out without its number.
 void CMainFrame::LoadSerialNumbers() {
+    operations_->Production().SetSerialNumbers({});
+    serialLock_.reset();
     const std::filesystem::path file = SerialNumberFile();
     if (!std::filesystem::exists(file)) return;
     // Locked before it is read, so another program's numbers are settled first.
@@ -794,7 +824,11 @@ void CMainFrame::LoadSerialNumbers() {
     const bool locked = lock->Acquire(file, lockError);
     SerialNumberSetting setting;
     if (!LoadSerialNumberFile(file, setting, error)) {
+        error += tr(". Writes are refused until the serial numbers are fixed: correct the file (it needs a line "
+                    "next=NUMBER) or delete it, then open Operations > Serial Numbers...")
+                     .toStdString();
         log_.AddMessage(error, MsgError);
+        operations_->Production().RefuseWrites(error);
         return;
     }
     if (!setting.enabled || !setting.place) return;
@@ -812,6 +846,8 @@ void CMainFrame::LoadSerialNumbers() {
 // Only the holder of the batch's lock changes it, from what the file holds now: a batch another
 // program is numbering, or one that cannot be read, is never overwritten with stale numbers.
 void CMainFrame::SerialNumbers() {
+    // A batch refused for its file is read again: the file may have been fixed by hand.
+    if (operations_->Production().WritesRefused()) LoadSerialNumbers();
     const std::filesystem::path file = SerialNumberFile();
     std::string error;
     std::error_code ignored;
@@ -835,8 +871,6 @@ void CMainFrame::SerialNumbers() {
         prompter_->ShowMessage(error, MessageIcon::Error);
         return;
     }
-    operations_->Production().SetSerialNumbers({});
-    serialLock_.reset();
     lock.Release();
     LoadSerialNumbers();
 }

@@ -69,7 +69,11 @@ public:
     // Fills the device bar from the settings, restores the window's layout and shows it.
     void StartUp(bool upgradeAllowed, bool checksumAllowed);
     // Opens an image file as File Open does after its dialog; false when it was not opened.
+    bool OpenFile(const std::filesystem::path& path);
     bool OpenFile(const QString& path);
+    // A later start's request: the window comes to the front and opens the file, if one is
+    // named (the bytes the file system knows it by).
+    void Activate(const QByteArray& file);
     // Compare with file: loads the file for the image's device and marks the image's cells as
     // a verify would, logging the count; the image's values stay. False when it did not load.
     bool CompareWithFile(const QString& path);
@@ -155,7 +159,7 @@ private:
     QString AskFileToRead(const QString& title);
     bool FileSave();
     bool FileSaveAs();
-    bool SaveTo(const QString& path);
+    bool SaveTo(const std::filesystem::path& path);
     void ShowDocument();
     void UpdateTitle();
     void RememberRecent(const std::string& path, bool opened);

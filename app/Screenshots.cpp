@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     CMainFrame frame(options, store, cancel, &prompts);
     frame.StartUp(false, false);
     frame.resize(1100, 720);
-    frame.OpenFile(QString::fromLocal8Bit(argv[2]));
+    frame.OpenFile(std::filesystem::path(argv[2]));
     FeedAWriteAndAVerify(frame);
 
     bool ok = Save(frame, folder, "main-window.png");

@@ -6,9 +6,11 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -40,10 +42,31 @@ std::filesystem::path HomeFolder() {
 
 QString ToQString(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
 
+// A number past the field's range is held at its end, never wrapped into another value.
 void ReadInt(const QSettings& settings, const char* name, std::int32_t& field) {
     bool ok = false;
-    const int value = settings.value(QLatin1String(name)).toInt(&ok);
-    if (ok) field = value;
+    const qlonglong value = settings.value(QLatin1String(name)).toLongLong(&ok);
+    if (ok)
+        field = static_cast<std::int32_t>(std::clamp<qlonglong>(value, std::numeric_limits<std::int32_t>::min(),
+                                                                std::numeric_limits<std::int32_t>::max()));
+}
+
+bool IsText(const QString& text) {
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter;
+    });
+}
+
+// What an unreadable file keeps: text entries of the sections the program reads.
+bool IsReadableEntry(const QString& key, const QVariant& value) {
+    const QString section = key.section(QLatin1Char('/'), 0, 0);
+    const bool known = key.contains(QLatin1Char('/')) &&
+                       (section == kSettingsSection || section == kPortsSection || section == QLatin1String("Tools") ||
+                        section == QLatin1String("DefMacro") || section == kRecentFiles);
+    if (!known || !IsText(key)) return false;
+    if (value.typeId() == QMetaType::QByteArray) return true;  // the window's layout: opaque bytes
+    const QStringList texts = value.typeId() == QMetaType::QStringList ? value.toStringList() : QStringList{value.toString()};
+    return std::all_of(texts.begin(), texts.end(), IsText);
 }
 
 // A value written by hand with an unquoted comma comes back as a list; it was one string.
@@ -109,7 +132,28 @@ COptions CSettingsStore::Load() const {
     options.reloadChangedFile = settings.value(QStringLiteral("ReloadChangedFile"), false).toBool();
     options.messageLogFile = AsString(settings.value(QStringLiteral("MessageLogFile")));
     settings.endGroup();
+
+    // Sections are parsed when first read: every one is read before the file is judged.
+    settings.allKeys();
+    unreadable_ = settings.status() == QSettings::FormatError;
+    loadProblem_.clear();
+    if (unreadable_)
+        loadProblem_ = "The settings in " + file_.string() +
+                       " could not be read; what could not be read was reset to its defaults, and the file as it "
+                       "was is kept as " + SetAsidePath().string() + " when the settings are saved.";
     return options;
+}
+
+std::filesystem::path CSettingsStore::SetAsidePath() const { return file_.string() + ".bad"; }
+
+// Before the first save over a file that could not be read, the file is copied aside and what
+// could not be read as settings is dropped, so that no save writes the junk back.
+void CSettingsStore::SetAsideUnreadable(QSettings& settings) const {
+    unreadable_ = false;
+    std::error_code ignored;
+    std::filesystem::copy_file(file_, SetAsidePath(), std::filesystem::copy_options::overwrite_existing, ignored);
+    for (const QString& key : settings.allKeys())
+        if (!IsReadableEntry(key, settings.value(key))) settings.remove(key);
 }
 
 bool CSettingsStore::Write(const std::function<void(QSettings&)>& write, std::string& error) const {
@@ -119,6 +163,7 @@ bool CSettingsStore::Write(const std::function<void(QSettings&)>& write, std::st
 
     // QSettings merges with what the file holds, so values set by hand and other sections stay.
     QSettings settings(ToQString(file_), QSettings::IniFormat);
+    if (unreadable_) SetAsideUnreadable(settings);
     write(settings);
     settings.sync();
     // A format error means parts of the old file were not understood; the new values are

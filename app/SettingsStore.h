@@ -31,9 +31,12 @@ public:
 
     const std::filesystem::path& File() const { return file_; }
 
-    // Each missing or unusable value takes its default; a missing or unreadable file is the
-    // same as one holding nothing.
+    // Each missing or unusable value takes its default, a number out of range the end of its
+    // range; a missing or unreadable file is the same as one holding nothing. A file that is
+    // not a settings file is copied aside and cleaned by the next save, and LoadProblem says so.
     COptions Load() const;
+    // Empty when the last Load read the file well.
+    const std::string& LoadProblem() const { return loadProblem_; }
 
     // Writes the eight values; false with a one-line reason when the file cannot be written,
     // in which case the file stays as it was.
@@ -51,8 +54,13 @@ public:
 
 private:
     bool Write(const std::function<void(QSettings&)>& write, std::string& error) const;
+    std::filesystem::path SetAsidePath() const;
+    void SetAsideUnreadable(QSettings& settings) const;
 
     std::filesystem::path file_;
+    // What the last Load found, for the saves that follow it.
+    mutable bool unreadable_ = false;
+    mutable std::string loadProblem_;
 };
 
 }  // namespace korvane

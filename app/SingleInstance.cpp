@@ -22,11 +22,11 @@ CSingleInstance::CSingleInstance(const std::filesystem::path& settingsFile, QObj
                 .arg(QString::fromLatin1(QCryptographicHash::hash(settings, QCryptographicHash::Sha1).toHex().left(12)));
 }
 
-bool CSingleInstance::HandOver(const QString& file) {
+bool CSingleInstance::HandOver(const std::filesystem::path& file) {
     QLocalSocket socket;
     socket.connectToServer(name_);
     if (!socket.waitForConnected(kHandOverTimeoutMs)) return false;
-    socket.write(file.toUtf8() + '\n');
+    socket.write(QByteArray(file.c_str()) + '\n');
     if (!socket.waitForBytesWritten(kHandOverTimeoutMs)) return false;
     // The running instance answers once it has the request, so none is lost with this process.
     return socket.waitForReadyRead(kHandOverTimeoutMs) && socket.readAll().startsWith("ok");
@@ -45,10 +45,13 @@ bool CSingleInstance::Listen() {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 if (!socket->canReadLine()) return;
-                const QString file = QString::fromUtf8(socket->readLine()).chopped(1);
+                const QByteArray file = socket->readLine().chopped(1);
                 socket->write("ok\n");
                 socket->flush();
-                emit activationRequested(file);
+                // Opening the file may ask questions in a nested event loop, where this socket
+                // can be deleted: the request waits until this handler has returned.
+                QMetaObject::invokeMethod(
+                    this, [this, file] { emit activationRequested(file); }, Qt::QueuedConnection);
             });
         }
     });

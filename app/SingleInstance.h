@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -16,14 +17,17 @@ class CSingleInstance final : public QObject {
 public:
     explicit CSingleInstance(const std::filesystem::path& settingsFile, QObject* parent = nullptr);
 
-    // True when a running instance took the request.
-    bool HandOver(const QString& file);
+    // True when a running instance took the request. The file name travels as the bytes the
+    // file system knows it by, whatever their encoding.
+    bool HandOver(const std::filesystem::path& file);
     // Listens for later starts; false when the name cannot be taken.
     bool Listen();
     const QString& ServerName() const { return name_; }
 
 signals:
-    void activationRequested(const QString& file);
+    // Emitted from the event loop once the request's connection is done with: a slot may run
+    // dialogs of its own while the sender's socket goes away.
+    void activationRequested(const QByteArray& file);
 
 private:
     QString name_;

@@ -58,7 +58,10 @@ public:
     void OnChecksum();
     void OnClearMessages();
 
-    void OnWorkerNotify(const Notification& notification) { results_.OnWorkerNotify(notification); }
+    void OnWorkerNotify(const Notification& notification) {
+        production_.OnWorkerNotify(notification);
+        results_.OnWorkerNotify(notification);
+    }
 
     // Runs the macro file kept as the default; a message when there is none to open.
     void RunDefaultMacroFile(const std::filesystem::path& path);

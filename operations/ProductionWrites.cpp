@@ -5,6 +5,10 @@
 namespace korvane {
 
 bool CProductionWrites::BeforeWrite(CHexDoc& doc, const std::vector<CImageCommands::Transfer>& transfers) {
+    if (!unusableBatch_.empty()) {
+        log_.AddMessage("Not written: " + unusableBatch_, MsgError);
+        return false;
+    }
     if (!serials_) return true;
     const SerialPlace& place = serials_->Place();
     std::vector<WrittenRange> written;
@@ -30,7 +34,7 @@ void CProductionWrites::OnRunEnded(std::uint32_t workerExitCode) {
     if (!pending_) return;
     pending_ = false;
     const bool good = workerExitCode == kWorkerSucceeded;
-    counters_.Count(good);
+    if (!portFailed_) counters_.Count(good);
     if (!serial_ || !serials_) return;
     const std::uint32_t serial = *serial_;
     serial_.reset();

@@ -91,5 +91,13 @@ TEST_F(InteractiveStart, ASecondStartHandsItsFileToTheFirstAndEndsWithZero) {
     EXPECT_NE(Settings().find("File1=" + image.string()), std::string::npos) << Settings();
 }
 
+TEST_F(InteractiveStart, AFileThatCannotBeOpenedIsSaidSoWithoutAWindow) {
+    const fs::path missing = folder_ / "no folder" / "image.hex";
+    const pid_t start = Start({missing.string()}, "missing");
+    EXPECT_EQ(testing::WaitForExit(start, 20s), 3);
+    EXPECT_EQ(TempFolder::Read(folder_ / "missing.err"),
+              "korvane: cannot open " + missing.string() + ": No such file or directory\n");
+}
+
 }  // namespace
 }  // namespace korvane

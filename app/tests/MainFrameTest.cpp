@@ -93,6 +93,7 @@ private slots:
     void boardInfoAndRunModeThroughTheWindow();
     void closingDuringALongWriteLeavesTheLayoutUnsaved();
     void deviceConfigurationStoresTheWordOfTheImagesDevice();
+    void unreadableSettingsAreSaidOnceInTheLog();
 };
 
 void MainFrameTest::deviceBarListsFollowTheSettings() {
@@ -285,14 +286,14 @@ void MainFrameTest::layoutAndRecentFilesAreKept() {
         auto frame = fixture.Start();
         QVERIFY(frame->OpenFile(QString::fromStdString(file)));
         frame->Action(32823)->trigger();  // hides the Operations toolbar
-        frame->resize(900, 640);
+        frame->resize(760, 640);  // within the offscreen screen: a larger one is not restored
         QVERIFY(frame->close());
     }
     QCOMPARE(fixture.store.LoadRecentFiles(), std::vector<std::string>{file});
     auto again = fixture.Start();
     QVERIFY(!again->Action(32823)->isChecked());
     QVERIFY(again->Action(32824)->isChecked());
-    QCOMPARE(again->size(), QSize(900, 640));
+    QCOMPARE(again->size(), QSize(760, 640));
 }
 
 void MainFrameTest::disassemblyWindowFollowsTheDocumentAndIsKept() {
@@ -539,6 +540,22 @@ void MainFrameTest::deviceConfigurationStoresTheWordOfTheImagesDevice() {
     WhenDialogOpens([](QDialog* dialog) { dialog->reject(); });
     frame->RunCommand(ID_DEVICE_CONFIGURATION);
     QVERIFY(special.bytes == before);
+}
+
+void MainFrameTest::unreadableSettingsAreSaidOnceInTheLog() {
+    Fixture fixture;
+    std::filesystem::create_directories(fixture.store.File().parent_path());
+    std::ofstream(fixture.store.File(), std::ios::binary) << std::string("\x00\x01\xfe[\x80\n\x7f=\x90\n", 10);
+    const auto said = [](CMainFrame& frame) {
+        return std::count_if(frame.Log().Lines().begin(), frame.Log().Lines().end(),
+                             [](const LogLine& line) { return line.text.starts_with("The settings in "); });
+    };
+    fixture.options = fixture.store.Load();
+    QCOMPARE(said(*fixture.Start()), 1);
+    std::string error;
+    QVERIFY(fixture.store.Save(fixture.options, error));  // as at exit
+    fixture.options = fixture.store.Load();  // the next start finds the file readable
+    QCOMPARE(said(*fixture.Start()), 0);
 }
 
 }  // namespace korvane

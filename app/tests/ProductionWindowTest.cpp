@@ -43,6 +43,8 @@ private slots:
     void dialogIsNamedAndWorksFromTheKeyboard();
     void numberedWritesThroughTheWindow();
     void aBatchTheWindowCannotHoldIsNeverOverwritten();
+    void aBatchThatCannotBeReadRefusesWritesUntilItIsFixed();
+    void aPortThatDoesNotOpenCountsNoChip();
 };
 
 void ProductionWindowTest::dialogIsNamedAndWorksFromTheKeyboard() {
@@ -198,6 +200,66 @@ void ProductionWindowTest::aBatchTheWindowCannotHoldIsNeverOverwritten() {
         std::ifstream in(config / "Serial.conf");
         QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}), std::string(c.content));
     }
+}
+
+void ProductionWindowTest::aBatchThatCannotBeReadRefusesWritesUntilItIsFixed() {
+    QTemporaryDir folder;
+    qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
+    const std::filesystem::path config = std::filesystem::path(folder.path().toStdString()) / "Tovak";
+    std::filesystem::create_directories(config);
+    std::ofstream(config / "Serial.conf") << "enabled=1\nplace=data:0x10:2:be\nnext=ten\n";
+    COptions options;
+    options.chipName = "PIC16F84";
+    options.manufact = "Microchip";
+    options.commPort = "/nonexistent/port";  // never reached: the write is refused first
+    CSettingsStore store(config / "Korvane.conf");
+    CancelFlag cancel{0};
+    FakePrompter prompter;
+    CMainFrame frame(options, store, cancel, &prompter);
+    frame.StartUp(false, false);
+    QVERIFY(frame.OpenFile(QStringLiteral(EXAMPLES "/pic16f84-demo.hex")));
+    const std::vector<std::uint8_t> image = frame.Session().Document()->Data().bytes;
+
+    AcceptPlacementAndMemories();
+    frame.RunCommand(ID_WRITE_DEVICE);
+    QVERIFY(!frame.Queue().IsRunning());
+    const std::string refused = frame.Log().Lines().back().text;
+    QVERIFY2(refused.starts_with("Not written: " + (config / "Serial.conf").string() + ":3: next is a number"),
+             refused.c_str());
+    QVERIFY2(refused.find("Operations > Serial Numbers...") != std::string::npos, refused.c_str());
+    QVERIFY(frame.Session().Document()->Data().bytes == image);
+    QCOMPARE(frame.CountersLabel()->text(), QStringLiteral("Good: 0  Failed: 0"));
+
+    // Fixed by hand: Serial Numbers... reads it again and the batch numbers the next write.
+    std::ofstream(config / "Serial.conf") << "enabled=1\nplace=data:0x10:2:be\nnext=10\n";
+    testing::WhenDialogOpens([](QDialog* dialog) { dialog->reject(); });
+    frame.RunCommand(ID_SERIAL_NUMBERS);
+    QVERIFY(!frame.Operations().Production().WritesRefused());
+    QVERIFY(frame.Operations().Production().SerialNumbers() != nullptr);
+    QCOMPARE(frame.Operations().Production().SerialNumbers()->Saved().next, std::uint64_t{10});
+}
+
+void ProductionWindowTest::aPortThatDoesNotOpenCountsNoChip() {
+    QTemporaryDir folder;
+    qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
+    COptions options;
+    options.chipName = "PIC16F84";
+    options.manufact = "Microchip";
+    options.commPort = folder.filePath(QStringLiteral("no-such-port")).toStdString();
+    CSettingsStore store(std::filesystem::path(folder.path().toStdString()) / "Tovak" / "Korvane.conf");
+    CancelFlag cancel{0};
+    FakePrompter prompter;
+    CMainFrame frame(options, store, cancel, &prompter);
+    frame.StartUp(false, false);
+    QVERIFY(frame.OpenFile(QStringLiteral(EXAMPLES "/pic16f84-demo.hex")));
+
+    AcceptPlacementAndMemories();
+    frame.RunCommand(ID_WRITE_DEVICE);
+    QTRY_VERIFY_WITH_TIMEOUT(frame.Action(ID_WRITE_DEVICE)->isEnabled() && !frame.Queue().IsRunning(), 30000);
+    bool portFailed = false;
+    for (const LogLine& line : frame.Log().Lines()) portFailed = portFailed || line.text == "Can not open COM port";
+    QVERIFY(portFailed);
+    QCOMPARE(frame.CountersLabel()->text(), QStringLiteral("Good: 0  Failed: 0"));
 }
 
 }  // namespace korvane

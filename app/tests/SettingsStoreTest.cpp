@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -189,6 +191,49 @@ TEST_F(SettingsStoreTest, UnusableValuesTakeTheirDefaults) {
     EXPECT_EQ(options.filterIndex, 0);
     EXPECT_EQ(options.gotoAddress, 12);
     EXPECT_EQ(options.lastDir, "/a,b");  // an unquoted comma written by hand
+}
+
+TEST_F(SettingsStoreTest, NumbersOutOfRangeAreHeldAtTheEndsNotWrapped) {
+    WriteFile("[Settings]\nGotoAddress=-99999999999999\nBPR=2147483648\nFilterIndex=-2147483648\n"
+              "AlphaMode=99999999999999999999999\n");
+    CSettingsStore store;
+    const COptions options = store.Load();
+    EXPECT_EQ(options.gotoAddress, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(options.bpr, std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(options.filterIndex, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(options.alphaMode, 1);  // not a number the machine holds: the default
+    EXPECT_EQ(store.LoadProblem(), "");
+    std::string error;
+    ASSERT_TRUE(store.Save(options, error)) << error;
+    EXPECT_NE(TempFolder::Read(File()).find("GotoAddress=-2147483648\n"), std::string::npos) << TempFolder::Read(File());
+}
+
+TEST_F(SettingsStoreTest, AFileOfJunkIsSaidOnceKeptAsideAndNeverWrittenBack) {
+    std::string junk("\x00\x01\xfe[\x80\x81\n\x7f\x02=\x90\xff\n\x1b[Se\x00\n", 17);
+    for (int i = 0; i < 256; ++i) junk += static_cast<char>((i * 37) & 0xff);
+    const std::string ports = "[Ports]\nCOM3=/dev/ttyUSB0\n";
+    WriteFile(ports + junk);
+    CSettingsStore store;
+    COptions options = store.Load();
+    EXPECT_EQ(options.commPort, "COM1");
+    EXPECT_EQ(options.ResolvePort("COM3"), "/dev/ttyUSB0");  // what could be read is kept
+    EXPECT_EQ(store.LoadProblem(), "The settings in " + File().string() +
+                                       " could not be read; what could not be read was reset to its defaults, and "
+                                       "the file as it was is kept as " + File().string() +
+                                       ".bad when the settings are saved.");
+    EXPECT_EQ(TempFolder::Read(File()), ports + junk);  // loading writes nothing
+
+    options.commPort = "COM3";
+    std::string error;
+    ASSERT_TRUE(store.Save(options, error)) << error;
+    EXPECT_EQ(TempFolder::Read(File().string() + ".bad"), ports + junk);
+    const std::string text = TempFolder::Read(File());
+    for (const char c : text) EXPECT_TRUE(c == '\n' || (c >= ' ' && c < 0x7f)) << int(c) << " in:\n" << text;
+    EXPECT_NE(text.find("COM3=/dev/ttyUSB0\n"), std::string::npos) << text;
+
+    CSettingsStore again;
+    EXPECT_EQ(again.Load().commPort, "COM3");
+    EXPECT_EQ(again.LoadProblem(), "");
 }
 
 TEST_F(SettingsStoreTest, AnUnreadableFileGivesDefaultsAndIsNotOverwritten) {

@@ -66,5 +66,35 @@ TEST_F(ProductionWritesTest, AWriteThatWouldMissTheNumberIsRefused) {
     EXPECT_EQ(DataWord(), 0x1234u);
 }
 
+TEST_F(ProductionWritesTest, ARunWhosePortDidNotOpenCountsNoChipAndKeepsTheNumber) {
+    ASSERT_TRUE(Write());
+    writes_.OnWorkerNotify({NTF_PORT_FAILED, 0, {}});
+    writes_.OnRunEnded(kWorkerFailed);
+    EXPECT_EQ(writes_.Counters().Failed(), 0u);
+    EXPECT_EQ(writes_.Counters().Good(), 0u);
+    // The next write reached its chip and failed there: that one counts, with the same number.
+    ASSERT_TRUE(Write());
+    EXPECT_EQ(DataWord(), 0x1234u);
+    writes_.OnWorkerNotify({NTF_WRITE_FAILED, 0, {}});
+    writes_.OnRunEnded(kWorkerFailed);
+    EXPECT_EQ(writes_.Counters().Failed(), 1u);
+}
+
+TEST_F(ProductionWritesTest, ABatchThatCannotBeUsedRefusesEveryWriteUntilABatchIsSet) {
+    writes_.RefuseWrites("Serial.conf:2: next is a number");
+    const std::vector<std::uint8_t> before = image_.Data().bytes;
+    EXPECT_FALSE(Write());
+    EXPECT_EQ(LastLog(), "Not written: Serial.conf:2: next is a number");
+    EXPECT_EQ(image_.Data().bytes, before);
+    EXPECT_EQ(writes_.SerialNumbers(), nullptr);
+
+    SerialNumberSetting setting;
+    setting.place = SerialPlace{MemoryType::Data, 0x10, 2, SerialPlace::Order::Big, 1};
+    setting.next = 7;
+    writes_.SetSerialNumbers(std::make_unique<CSerialNumberBatch>(folder_ / "fixed", setting));
+    ASSERT_TRUE(Write());
+    EXPECT_EQ(DataWord(), 7u);
+}
+
 }  // namespace
 }  // namespace korvane

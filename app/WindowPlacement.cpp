@@ -1,0 +1,34 @@
+#include "app/WindowPlacement.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace korvane {
+namespace {
+
+// 64-bit: a corrupt placement may hold coordinates near the ends of int.
+std::int64_t Right(const ScreenArea& area) { return std::int64_t{area.x} + area.width; }
+std::int64_t Bottom(const ScreenArea& area) { return std::int64_t{area.y} + area.height; }
+
+bool Overlaps(const ScreenArea& a, const ScreenArea& b) {
+    return a.x < Right(b) && b.x < Right(a) && a.y < Bottom(b) && b.y < Bottom(a);
+}
+
+}  // namespace
+
+bool PlacementFits(const ScreenArea& window, const std::vector<ScreenArea>& screens) {
+    if (window.width <= 0 || window.height <= 0 || screens.empty()) return false;
+    std::int64_t left = screens.front().x, top = screens.front().y, right = Right(screens.front()),
+                 bottom = Bottom(screens.front());
+    for (const ScreenArea& screen : screens) {
+        left = std::min<std::int64_t>(left, screen.x);
+        top = std::min<std::int64_t>(top, screen.y);
+        right = std::max(right, Right(screen));
+        bottom = std::max(bottom, Bottom(screen));
+    }
+    const bool onAScreen = std::any_of(screens.begin(), screens.end(),
+                                       [&window](const ScreenArea& screen) { return Overlaps(window, screen); });
+    return onAScreen && window.width <= right - left && window.height <= bottom - top;
+}
+
+}  // namespace korvane
