@@ -581,7 +581,7 @@ void CMainFrame::FileNew() {
 void CMainFrame::FileOpen() {
     if (!SaveModifiedDocuments()) return;
     const QString path = AskFileToRead(tr("Open"));
-    if (!path.isEmpty()) LoadFile(path);
+    if (!path.isEmpty()) LoadFile(LocalPath(path));
 }
 
 void CMainFrame::CompareFile() {
@@ -712,7 +712,7 @@ bool CMainFrame::OpenFile(const std::filesystem::path& path) {
     return SaveModifiedDocuments() && LoadFile(path);
 }
 
-bool CMainFrame::LoadFile(const QString& path) {
+bool CMainFrame::LoadFile(const std::filesystem::path& path) {
     CloseAllDocuments();
     const bool opened = session_.Open(path, DeviceBarDevice()).IsOk();
     if (opened) ShowDocument();

@@ -145,7 +145,7 @@ private:
     void FileNew();
     void FileOpen();
     // Opens the file once the user has settled the open image's changes.
-    bool LoadFile(const QString& path);
+    bool LoadFile(const std::filesystem::path& path);
     void CompareFile();
     void AskSaveMessages();
     void KeepMessageRecord();
