@@ -39,7 +39,7 @@ namespace {
 double CpuSeconds() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);  // every thread of the process, the worker's too
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -118,7 +118,7 @@ int IdleLeds(int seconds) {
         for (ssize_t offset = 0; offset < n;) {
             inotify_event event{};
             std::memcpy(&event, buffer + offset, sizeof event);
-            opens += (event.mask & IN_OPEN) != 0;
+            if ((event.mask & IN_OPEN) != 0) ++opens;
             offset += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
         }
     }
