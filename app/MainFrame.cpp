@@ -139,8 +139,8 @@ CMainFrame::CMainFrame(COptions& options, const CSettingsStore& store, CancelFla
     CreateToolBars();
     CreateBars();
 
-    connect(sink_.get(), &QtNotificationSink::notified, this, [this](const Notification& notification) {
-        operations_->OnWorkerNotify(notification);
+    connect(sink_.get(), &QtNotificationSink::notified, this, [this](const std::vector<Notification>& batch) {
+        operations_->OnWorkerNotify(batch);
     });
     // The worker says when its run is over; the commands follow at once, without polling.
     queue_->SetRunEndedListener([this] { QMetaObject::invokeMethod(this, [this] { OnRunEnded(); }, Qt::QueuedConnection); });
@@ -415,6 +415,7 @@ void CMainFrame::OnLogLineActivated(int row) {
 }
 
 void CMainFrame::OnRunEnded() {
+    sink_->Deliver();  // the run's last cell marks may still wait for their tick
     if (child_) child_->View()->AbsorbChanges();  // a run's marks are not the user's edits
     // A write's chip is settled before the commands allow the next one.
     operations_->Production().OnRunEnded(queue_->GetExitCode());

@@ -1,25 +1,51 @@
 #pragma once
 
+#include "link/NotificationMailbox.h"
 #include "link/Notifications.h"
 
 #include <QObject>
+#include <QTimer>
+
+#include <vector>
 
 namespace korvane {
 
-// Hands the worker's notifications to the window's thread, in the order they were posted.
+// Hands the worker's notifications to the window's thread in batches, in the order they were
+// posted: at once when the batch holds one the log shows, else at the next frame tick.
 class QtNotificationSink final : public QObject, public NotificationSink {
     Q_OBJECT
 public:
+    // About 30 frames a second: what the eye follows of a progress count.
+    static constexpr int kFrameTickMs = 33;
+
     using QObject::QObject;
 
-    // Called on the worker thread: queues the notification and returns at once.
+    // Called on the worker thread: keeps the notification and returns at once.
     void Post(Notification notification) override {
-        QMetaObject::invokeMethod(
-            this, [this, n = std::move(notification)] { emit notified(n); }, Qt::QueuedConnection);
+        switch (mailbox_.Post(std::move(notification))) {
+        case NotificationMailbox::Wake::Now:
+            QMetaObject::invokeMethod(this, &QtNotificationSink::Deliver, Qt::QueuedConnection);
+            break;
+        case NotificationMailbox::Wake::Tick:
+            QMetaObject::invokeMethod(
+                this, [this] { QTimer::singleShot(kFrameTickMs, this, &QtNotificationSink::Deliver); },
+                Qt::QueuedConnection);
+            break;
+        case NotificationMailbox::Wake::None: break;
+        }
+    }
+
+    // The window's thread: hands over what has been posted so far, if anything.
+    void Deliver() {
+        const std::vector<Notification> batch = mailbox_.Take();
+        if (!batch.empty()) emit notified(batch);
     }
 
 signals:
-    void notified(const korvane::Notification& notification);
+    void notified(const std::vector<korvane::Notification>& batch);
+
+private:
+    NotificationMailbox mailbox_;
 };
 
 }  // namespace korvane

@@ -59,6 +59,7 @@ public:
     void OnClearMessages();
 
     void OnWorkerNotify(const Notification& notification) { results_.OnWorkerNotify(notification); }
+    void OnWorkerNotify(std::span<const Notification> batch) { results_.OnWorkerNotify(batch); }
 
     // Runs the macro file kept as the default; a message when there is none to open.
     void RunDefaultMacroFile(const std::filesystem::path& path);
