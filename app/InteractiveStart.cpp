@@ -55,7 +55,9 @@ int RunMainWindow(CKorvaneApp& app, int& argc, char** argv) {
     });
     frame.StartUp(app.UpgradeAllowed(), app.ChecksumAllowed());
     if (!file.isEmpty()) frame.OpenFile(file);
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    if (frame.SettingsSaved()) app.SettingsSaved();
+    return code;
 }
 
 }  // namespace korvane

@@ -421,7 +421,8 @@ void CMainFrame::OnRunEnded() {
     operations_->Production().OnRunEnded(queue_->GetExitCode());
     ShowCounters();
     UpdateCommandStates();
-    if (session_.HasDocument()) OnFileChangedOnDisk(QString::fromStdString(session_.Path().string()));
+    if (changedDuringRun_ && session_.HasDocument()) OnFileChangedOnDisk(QString::fromStdString(session_.Path().string()));
+    changedDuringRun_ = false;
 }
 
 void CMainFrame::ShowCounters() {
@@ -623,11 +624,15 @@ void CMainFrame::OnFileChangedOnDisk(const QString& path) {
     if (!session_.HasDocument() || path != QString::fromStdString(session_.Path().string())) return;
     // A build often writes a new file in the old one's place: watch the new one.
     if (!watcher_->files().contains(path) && QFileInfo::exists(path)) watcher_->addPath(path);
+    // A change while the image is in use is looked at when the run ends.
+    if (ImageInUse()) {
+        changedDuringRun_ = true;
+        return;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return;  // gone or half written: the next change tells
     const QByteArray content = file.readAll();
-    // A change while the image is in use is looked at again when the run ends.
-    if (content == watchedContent_ || ImageInUse()) return;
+    if (content == watchedContent_) return;
     watchedContent_ = content;
     const bool modified = session_.IsModified();
     if (modified || !options_.reloadChangedFile) {
@@ -704,8 +709,6 @@ bool CMainFrame::SaveTo(const QString& path) {
 void CMainFrame::RememberRecent(const std::string& path, bool opened) {
     if (opened) recent_.Add(path);
     else recent_.Remove(path);
-    std::string error;
-    if (!store_.SaveRecentFiles(recent_.Files(), error)) log_.AddMessage(error, MsgError);
     RebuildRecentMenu();
 }
 
@@ -841,14 +844,16 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     // A run still busy after the wait is left to the queue, which stops it; the layout is
     // then not saved.
+    WindowSettings window{std::nullopt, recent_.Files()};
     if (!queue_->IsRunning() || queue_->WaitForRunEnd(kCloseWait)) {
         const QByteArray geometry = saveGeometry();
         const QByteArray state = saveState();
-        std::string error;
-        store_.SaveWindowLayout({std::string(geometry.constData(), static_cast<std::size_t>(geometry.size())),
-                                 std::string(state.constData(), static_cast<std::size_t>(state.size()))},
-                                error);
+        window.layout = WindowLayout{std::string(geometry.constData(), static_cast<std::size_t>(geometry.size())),
+                                     std::string(state.constData(), static_cast<std::size_t>(state.size()))};
     }
+    // The settings file is written once, here; a failed write is tried again, and reported, at exit.
+    std::string error;
+    settingsSaved_ = store_.SaveAtExit(options_, window, error);
     progress_->hide();
     runMode_->hide();
     event->accept();

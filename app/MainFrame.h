@@ -88,6 +88,8 @@ public:
     // The status bar's chip counters.
     QLabel* CountersLabel() const { return counters_; }
     CLockIndicators* LockIndicators() const { return lockIndicators_; }
+    // Whether closing wrote the settings (the eight values, the layout and the recent files).
+    bool SettingsSaved() const { return settingsSaved_; }
     // The file of the serial numbers of the window's writes, beside the settings.
     std::filesystem::path SerialNumberFile() const;
 
@@ -194,8 +196,10 @@ private:
     CLockIndicators* lockIndicators_ = nullptr;  // CAP, NUM, SCRL
     QFileSystemWatcher* watcher_ = nullptr;
     QByteArray watchedContent_;  // the file as we last opened or saved it
+    bool changedDuringRun_ = false;  // the file changed while a run had the image
     std::unique_ptr<MessageRecord> record_;  // the log kept in a file, when the settings name one
     bool recordFailed_ = false;
+    bool settingsSaved_ = false;
 };
 
 }  // namespace korvane

@@ -56,6 +56,19 @@ void ReadString(const QSettings& settings, const char* name, std::string& field)
     if (value.isValid()) field = AsString(value);
 }
 
+void WriteOptions(QSettings& settings, const COptions& options) {
+    settings.beginGroup(kSettingsSection);
+    settings.setValue(QStringLiteral("BPR"), options.bpr);
+    settings.setValue(QStringLiteral("AlphaMode"), options.alphaMode);
+    settings.setValue(QStringLiteral("CommPort"), QString::fromStdString(options.commPort));
+    settings.setValue(QStringLiteral("ChipName"), QString::fromStdString(options.chipName));
+    settings.setValue(QStringLiteral("LastDir"), QString::fromStdString(options.lastDir));
+    settings.setValue(QStringLiteral("FilterIndex"), options.filterIndex);
+    settings.setValue(QStringLiteral("GotoAddress"), options.gotoAddress);
+    settings.setValue(QStringLiteral("Manufact"), QString::fromStdString(options.manufact));
+    settings.endGroup();
+}
+
 // QSettings says only that access failed; the file system says why.
 std::string WhyNotWritable(const std::filesystem::path& file) {
     const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
@@ -135,16 +148,20 @@ bool CSettingsStore::SaveDefaultMacroPath(const std::string& path, std::string& 
 }
 
 bool CSettingsStore::Save(const COptions& options, std::string& error) const {
-    return Write([&options](QSettings& settings) {
-        settings.beginGroup(kSettingsSection);
-        settings.setValue(QStringLiteral("BPR"), options.bpr);
-        settings.setValue(QStringLiteral("AlphaMode"), options.alphaMode);
-        settings.setValue(QStringLiteral("CommPort"), QString::fromStdString(options.commPort));
-        settings.setValue(QStringLiteral("ChipName"), QString::fromStdString(options.chipName));
-        settings.setValue(QStringLiteral("LastDir"), QString::fromStdString(options.lastDir));
-        settings.setValue(QStringLiteral("FilterIndex"), options.filterIndex);
-        settings.setValue(QStringLiteral("GotoAddress"), options.gotoAddress);
-        settings.setValue(QStringLiteral("Manufact"), QString::fromStdString(options.manufact));
+    return Write([&options](QSettings& settings) { WriteOptions(settings, options); }, error);
+}
+
+bool CSettingsStore::SaveAtExit(const COptions& options, const WindowSettings& window, std::string& error) const {
+    return Write([&](QSettings& settings) {
+        WriteOptions(settings, options);
+        if (window.layout) {
+            settings.setValue(kPlacement, ToByteArray(window.layout->placement));
+            settings.setValue(kBarState, ToByteArray(window.layout->barState));
+        }
+        settings.remove(kRecentFiles);
+        settings.beginGroup(kRecentFiles);
+        for (std::size_t slot = 0; slot < window.recentFiles.size() && slot < kRecentFileSlots; ++slot)
+            settings.setValue(QStringLiteral("File%1").arg(slot + 1), QString::fromStdString(window.recentFiles[slot]));
         settings.endGroup();
     }, error);
 }
@@ -152,13 +169,6 @@ bool CSettingsStore::Save(const COptions& options, std::string& error) const {
 WindowLayout CSettingsStore::LoadWindowLayout() const {
     const QSettings settings(ToQString(file_), QSettings::IniFormat);
     return {Bytes(settings.value(kPlacement)), Bytes(settings.value(kBarState))};
-}
-
-bool CSettingsStore::SaveWindowLayout(const WindowLayout& layout, std::string& error) const {
-    return Write([&layout](QSettings& settings) {
-        settings.setValue(kPlacement, ToByteArray(layout.placement));
-        settings.setValue(kBarState, ToByteArray(layout.barState));
-    }, error);
 }
 
 std::vector<std::string> CSettingsStore::LoadRecentFiles() const {
@@ -170,16 +180,6 @@ std::vector<std::string> CSettingsStore::LoadRecentFiles() const {
         if (!file.empty()) files.push_back(file);
     }
     return files;
-}
-
-bool CSettingsStore::SaveRecentFiles(const std::vector<std::string>& files, std::string& error) const {
-    return Write([&files](QSettings& settings) {
-        settings.remove(kRecentFiles);
-        settings.beginGroup(kRecentFiles);
-        for (std::size_t slot = 0; slot < files.size() && slot < kRecentFileSlots; ++slot)
-            settings.setValue(QStringLiteral("File%1").arg(slot + 1), QString::fromStdString(files[slot]));
-        settings.endGroup();
-    }, error);
 }
 
 }  // namespace korvane

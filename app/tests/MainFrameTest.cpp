@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -181,11 +182,27 @@ void MainFrameTest::lockIndicatorsFollowTheKeyboardLeds() {
     // The panes keep their width whether lit or not, so the status bar does not jump.
     const int capsWidth = indicators.CapsLock()->width();
     QVERIFY(capsWidth >= indicators.CapsLock()->fontMetrics().horizontalAdvance(QStringLiteral("CAP")));
+    QCoreApplication::processEvents();  // the program becomes active as its first window shows
     setLed(QStringLiteral("input3::capslock"), "0");
     setLed(QStringLiteral("input3::numlock"), "1");
-    QTRY_COMPARE_WITH_TIMEOUT(indicators.NumLock()->text(), QStringLiteral("NUM"), 2000);
+    // Idle, they read nothing: no timer wakes them.
+    QVERIFY(indicators.findChildren<QTimer*>().isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(indicators.NumLock()->text(), QString());
+    // A lock key anywhere in the program makes them read the LEDs again; another key does not.
+    QLineEdit elsewhere;
+    QTest::keyClick(&elsewhere, Qt::Key_A);
+    QCOMPARE(indicators.NumLock()->text(), QString());
+    QTest::keyClick(&elsewhere, Qt::Key_NumLock);
+    QCOMPARE(indicators.NumLock()->text(), QStringLiteral("NUM"));
     QCOMPARE(indicators.CapsLock()->text(), QString());
     QCOMPARE(indicators.CapsLock()->width(), capsWidth);
+    // So does the program becoming active again: a lock may have changed in another one.
+    setLed(QStringLiteral("input3::scrolllock"), "1");
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    QCOMPARE(indicators.ScrollLock()->text(), QString());
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    QCOMPARE(indicators.ScrollLock()->text(), QStringLiteral("SCRL"));
 
     // The frame's status bar ends with them, as CAP, NUM and SCRL.
     Fixture fixture;
@@ -282,8 +299,14 @@ void MainFrameTest::layoutAndRecentFilesAreKept() {
         QVERIFY(frame->OpenFile(QString::fromStdString(file)));
         frame->Action(32823)->trigger();  // hides the Operations toolbar
         frame->resize(900, 640);
+        fixture.options.gotoAddress = 0x21;
+        // Nothing is written while the window works: the settings go in one write as it closes.
+        QVERIFY(!std::filesystem::exists(fixture.store.File()));
+        QVERIFY(!frame->SettingsSaved());
         QVERIFY(frame->close());
+        QVERIFY(frame->SettingsSaved());
     }
+    QCOMPARE(fixture.store.Load().gotoAddress, 0x21);
     QCOMPARE(fixture.store.LoadRecentFiles(), std::vector<std::string>{file});
     auto again = fixture.Start();
     QVERIFY(!again->Action(32823)->isChecked());
