@@ -610,13 +610,17 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     UpdateCommandStates();
 }
 
-void CMainFrame::WatchDocumentFile() {
+void CMainFrame::WatchDocumentFile(const std::string& content) {
     if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
     watchedContent_.clear();
     if (!session_.HasDocument() || session_.Path().empty()) return;
     const QString path = QString::fromStdString(session_.Path().string());
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) watchedContent_ = file.readAll();
+    // The load or save that just happened usually has the bytes already.
+    if (!content.empty()) {
+        watchedContent_ = QByteArray::fromStdString(content);
+    } else if (QFile file(path); file.open(QIODevice::ReadOnly)) {
+        watchedContent_ = file.readAll();
+    }
     watcher_->addPath(path);
 }
 
@@ -642,9 +646,9 @@ void CMainFrame::OnFileChangedOnDisk(const QString& path) {
     }
     // A file that does not load (a build still writing it) leaves the image open as it was.
     CloseChildWindow();
-    session_.Reload(DeviceBarDevice());
+    const FileResult reloaded = session_.Reload(DeviceBarDevice());
     ShowDocument();
-    WatchDocumentFile();
+    WatchDocumentFile(reloaded.content);
 }
 
 QString CMainFrame::AskFileToRead(const QString& title) {
@@ -673,9 +677,10 @@ bool CMainFrame::OpenFile(const QString& path) {
     }
     if (!SaveModifiedDocuments()) return false;
     CloseAllDocuments();
-    const bool opened = session_.Open(ToStd(path), DeviceBarDevice()).IsOk();
+    const FileResult result = session_.Open(ToStd(path), DeviceBarDevice());
+    const bool opened = result.IsOk();
     if (opened) ShowDocument();
-    WatchDocumentFile();
+    WatchDocumentFile(result.content);
     RememberRecent(opened ? session_.Path().string() : ToStd(path), opened);
     return opened;
 }
@@ -697,10 +702,11 @@ bool CMainFrame::FileSaveAs() {
 }
 
 bool CMainFrame::SaveTo(const QString& path) {
-    if (!session_.Save(ToStd(path), DeviceBarDevice()).IsOk()) return false;
+    const FileResult saved = session_.Save(ToStd(path), DeviceBarDevice());
+    if (!saved.IsOk()) return false;
     RememberRecent(session_.Path().string(), true);
     if (child_) child_->View()->MarkSaved();
-    WatchDocumentFile();
+    WatchDocumentFile(saved.content);
     RefreshViews();
     UpdateTitle();
     return true;

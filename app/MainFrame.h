@@ -141,8 +141,9 @@ private:
     void AskSaveMessages();
     void KeepMessageRecord();
     QString DroppedImageFile(const QMimeData* mime) const;
-    // The open file is watched; a change on disk that is not our own save reloads it.
-    void WatchDocumentFile();
+    // The open file is watched; a change on disk that is not our own save reloads it. Content
+    // is the file as just loaded or saved, when the caller has it: it is not read again.
+    void WatchDocumentFile(const std::string& content = {});
     void CloseChildWindow();
     // A run or a modal dialog works on the open image: it must not be replaced now.
     bool ImageInUse() const;

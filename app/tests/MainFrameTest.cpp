@@ -30,8 +30,11 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace korvane {
 namespace {
@@ -45,6 +48,24 @@ bool LogHas(CMainFrame& frame, const std::string& text) {
     for (const LogLine& line : frame.Log().Lines())
         if (line.text == text) return true;
     return false;
+}
+
+// How many times the file is opened while the action runs.
+int OpensOf(const std::string& file, const std::function<void()>& action) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ::inotify_add_watch(watch, file.c_str(), IN_OPEN);
+    action();
+    int opens = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < n; ++opens) {
+            inotify_event event{};
+            std::memcpy(&event, buffer + at, sizeof event);
+            at += static_cast<ssize_t>(sizeof event + event.len);
+        }
+    }
+    ::close(watch);
+    return opens;
 }
 
 QStringList Items(const QComboBox* list) {
@@ -296,7 +317,10 @@ void MainFrameTest::layoutAndRecentFilesAreKept() {
     std::ofstream(file) << ":0400000055308C00EB\r\n:00000001FF\r\n";
     {
         auto frame = fixture.Start();
-        QVERIFY(frame->OpenFile(QString::fromStdString(file)));
+        bool opened = false;
+        // Read once: what the window keeps to notice changes on disk comes from the load.
+        QCOMPARE(OpensOf(file, [&] { opened = frame->OpenFile(QString::fromStdString(file)); }), 1);
+        QVERIFY(opened);
         frame->Action(32823)->trigger();  // hides the Operations toolbar
         frame->resize(900, 640);
         fixture.options.gotoAddress = 0x21;
