@@ -18,7 +18,14 @@ public:
     // About 30 frames a second: what the eye follows of a progress count.
     static constexpr int kFrameTickMs = 33;
 
-    using QObject::QObject;
+    explicit QtNotificationSink(QObject* parent = nullptr) : QObject(parent) {
+        ticks_.setInterval(kFrameTickMs);
+        connect(&ticks_, &QTimer::timeout, this, [this] {
+            const std::vector<Notification> batch = mailbox_.TakeAtTick();
+            if (batch.empty()) ticks_.stop();
+            else emit notified(batch);
+        });
+    }
 
     // Called on the worker thread: keeps the notification and returns at once.
     void Post(Notification notification) override {
@@ -27,9 +34,7 @@ public:
             QMetaObject::invokeMethod(this, &QtNotificationSink::Deliver, Qt::QueuedConnection);
             break;
         case NotificationMailbox::Wake::Tick:
-            QMetaObject::invokeMethod(
-                this, [this] { QTimer::singleShot(kFrameTickMs, this, &QtNotificationSink::Deliver); },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&ticks_, qOverload<>(&QTimer::start), Qt::QueuedConnection);
             break;
         case NotificationMailbox::Wake::None: break;
         }
@@ -46,6 +51,7 @@ signals:
 
 private:
     NotificationMailbox mailbox_;
+    QTimer ticks_;  // runs while the ticks find cells or counts to hand over
 };
 
 }  // namespace korvane

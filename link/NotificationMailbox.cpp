@@ -27,7 +27,15 @@ std::vector<Notification> NotificationMailbox::Take() {
     const std::lock_guard lock(mutex_);
     batch.swap(pending_);
     wakeNow_ = false;
-    wakeAtTick_ = false;
+    return batch;
+}
+
+std::vector<Notification> NotificationMailbox::TakeAtTick() {
+    std::vector<Notification> batch;
+    const std::lock_guard lock(mutex_);
+    batch.swap(pending_);
+    wakeNow_ = false;
+    if (batch.empty()) wakeAtTick_ = false;
     return batch;
 }
 

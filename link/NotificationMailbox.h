@@ -23,9 +23,13 @@ public:
 
     // Any thread. Keeps the notification behind the ones posted before it.
     Wake Post(Notification notification);
-    // The window's thread: every notification posted so far, oldest first; the next one
-    // posted asks for a wake-up again.
+    // The window's thread, woken at once: every notification posted so far, oldest first. The
+    // next one the log shows asks for a wake-up again; a tick already asked for still comes.
     std::vector<Notification> Take();
+    // The window's thread, at a frame tick: the same. While the ticks find something, the
+    // window keeps ticking and the poster asks for nothing; the first tick that finds nothing
+    // ends them, and the next cell or count asks for a tick again.
+    std::vector<Notification> TakeAtTick();
 
     // Cell marks and progress counts: they change no log line and may wait for the tick.
     static bool CanWaitForTick(std::uint32_t code);

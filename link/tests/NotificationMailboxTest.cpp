@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -17,7 +18,8 @@ using Wake = NotificationMailbox::Wake;
 
 struct WakeCase {
     const char* what;
-    std::vector<std::uint32_t> posted;  // in order; 999 stands for the window taking the batch
+    // In order; 999 stands for the window woken at once taking the batch, 998 for a frame tick.
+    std::vector<std::uint32_t> posted;
     std::vector<Wake> wakes;            // what each post asked for
 };
 
@@ -28,6 +30,7 @@ TEST_P(MailboxWakeTest, AsksForOneWakeUpPerBatch) {
     std::vector<Wake> wakes;
     for (const std::uint32_t code : GetParam().posted) {
         if (code == 999) mailbox.Take();
+        else if (code == 998) mailbox.TakeAtTick();
         else wakes.push_back(mailbox.Post({code, 0, {}}));
     }
     EXPECT_EQ(wakes, GetParam().wakes);
@@ -43,10 +46,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {NTF_CELL_OK, NTF_WRITE_OK, NTF_CELL_OK, NTF_VERIFY_STARTED_CODE},
                  {Wake::Tick, Wake::Now, Wake::None, Wake::None}},
         WakeCase{"log line first", {NTF_WRITE_STARTED_CODE, NTF_PROGRESS}, {Wake::Now, Wake::None}},
-        // Once the window has taken the batch, the next post asks again.
+        // Once the window has taken the batch, the next log line asks again; the tick asked
+        // for before still comes.
         WakeCase{"after a take",
                  {NTF_PROGRESS, 999, NTF_PROGRESS, NTF_READ_OK, 999, NTF_READ_OK},
-                 {Wake::Tick, Wake::Tick, Wake::Now, Wake::Now}}),
+                 {Wake::Tick, Wake::None, Wake::Now, Wake::Now}},
+        // Ticks go on while they find something; the first empty one ends them.
+        WakeCase{"ticks",
+                 {NTF_CELL_OK, 998, NTF_CELL_OK, 998, 998, NTF_CELL_OK, NTF_PROGRESS},
+                 {Wake::Tick, Wake::None, Wake::Tick, Wake::None}}),
     [](const ::testing::TestParamInfo<WakeCase>& param) {
         std::string name = param.param.what;
         for (char& c : name)
@@ -88,22 +96,33 @@ TEST(NotificationMailboxTest, NothingIsLostOrReorderedAcrossThreads) {
         woken.notify_one();
     });
 
+    // The window: a wake-up at once takes the batch; a tick starts ticks that go on, taking
+    // what came, until one finds nothing.
     std::vector<Notification> received;
-    std::size_t batches = 0;
+    bool ticking = false;
     for (;;) {
         std::unique_lock lock(mutex);
-        woken.wait(lock, [&] { return !wakeUps.empty() || workerDone; });
-        if (wakeUps.empty()) break;
-        wakeUps.pop_front();
+        woken.wait(lock, [&] { return !wakeUps.empty() || workerDone || ticking; });
+        if (wakeUps.empty() && workerDone && !ticking) break;
+        std::optional<Wake> wake;
+        if (!wakeUps.empty()) {
+            wake = wakeUps.front();
+            wakeUps.pop_front();
+        }
         lock.unlock();
-        std::vector<Notification> batch = mailbox.Take();
-        if (!batch.empty()) ++batches;
+        std::vector<Notification> batch;
+        if (wake == Wake::Now) {
+            batch = mailbox.Take();
+        } else {
+            ticking = ticking || wake == Wake::Tick;
+            batch = mailbox.TakeAtTick();
+            if (batch.empty()) ticking = false;
+        }
         received.insert(received.end(), batch.begin(), batch.end());
     }
     worker.join();
     EXPECT_TRUE(mailbox.Take().empty());
     EXPECT_EQ(received, posted);
-    EXPECT_LE(batches, std::size_t{2} * kCount / 100 + 1);  // at most a tick and a line per hundred
 }
 
 }  // namespace
