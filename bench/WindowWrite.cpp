@@ -27,7 +27,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -43,15 +42,14 @@ double CpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// Runs the event loop until the condition holds, looking every 100 ms.
-void RunUntil(const std::function<bool()>& done) {
+// Runs the event loop until the command is enabled again, that is, until its run has ended;
+// it wakes the window for nothing else, so only the window's own work is measured.
+void RunUntilEnabled(QAction* command) {
     QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
+    QObject::connect(command, &QAction::enabledChanged, &loop, [&](bool enabled) {
+        if (enabled) loop.quit();
     });
-    check.start(100);
-    loop.exec();
+    if (!command->isEnabled()) loop.exec();
 }
 
 int WindowWrite(const char* devicePath, const char* hexFile, const char* chip) {
@@ -78,7 +76,7 @@ int WindowWrite(const char* devicePath, const char* hexFile, const char* chip) {
     frame.RunCommand(ID_WRITE_DEVICE);
     const double cpu0 = CpuSeconds();
     const auto wall0 = std::chrono::steady_clock::now();
-    RunUntil([&frame] { return frame.Action(ID_WRITE_DEVICE)->isEnabled(); });
+    RunUntilEnabled(frame.Action(ID_WRITE_DEVICE));
     const double cpu = CpuSeconds() - cpu0;
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wall0;
 
