@@ -15,8 +15,9 @@ namespace korvane {
 class QtNotificationSink final : public QObject, public NotificationSink {
     Q_OBJECT
 public:
-    // About 30 frames a second: what the eye follows of a progress count.
-    static constexpr int kFrameTickMs = 33;
+    // Ten frames a second: a count and a bar move smoothly enough, a mark is never seen late,
+    // and a transfer costs the window less than its worker.
+    static constexpr int kFrameTickMs = 100;
 
     explicit QtNotificationSink(QObject* parent = nullptr) : QObject(parent) {
         ticks_.setInterval(kFrameTickMs);
