@@ -15,8 +15,8 @@ namespace korvane {
 class QtNotificationSink final : public QObject, public NotificationSink {
     Q_OBJECT
 public:
-    // Ten frames a second: a count and a bar move smoothly enough, a mark is never seen late,
-    // and a transfer costs the window less than its worker.
+    // Ten frames a second: a count and a bar move smoothly enough, a mark shows within a tenth
+    // of a second, and a transfer costs the window less than its worker.
     static constexpr int kFrameTickMs = 100;
 
     explicit QtNotificationSink(QObject* parent = nullptr) : QObject(parent) {
