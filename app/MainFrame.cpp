@@ -715,6 +715,8 @@ bool CMainFrame::SaveTo(const QString& path) {
 void CMainFrame::RememberRecent(const std::string& path, bool opened) {
     if (opened) recent_.Add(path);
     else recent_.Remove(path);
+    std::string error;
+    if (!store_.SaveRecentFiles(recent_.Files(), error)) log_.AddMessage(error, MsgError);
     RebuildRecentMenu();
 }
 
@@ -850,16 +852,16 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     // A run still busy after the wait is left to the queue, which stops it; the layout is
     // then not saved.
-    WindowSettings window{std::nullopt, recent_.Files()};
+    std::optional<WindowLayout> layout;
     if (!queue_->IsRunning() || queue_->WaitForRunEnd(kCloseWait)) {
         const QByteArray geometry = saveGeometry();
         const QByteArray state = saveState();
-        window.layout = WindowLayout{std::string(geometry.constData(), static_cast<std::size_t>(geometry.size())),
-                                     std::string(state.constData(), static_cast<std::size_t>(state.size()))};
+        layout = WindowLayout{std::string(geometry.constData(), static_cast<std::size_t>(geometry.size())),
+                              std::string(state.constData(), static_cast<std::size_t>(state.size()))};
     }
-    // The settings file is written once, here; a failed write is tried again, and reported, at exit.
+    // The settings are written once, here; a failed write is tried again, and reported, at exit.
     std::string error;
-    settingsSaved_ = store_.SaveAtExit(options_, window, error);
+    settingsSaved_ = store_.SaveAtExit(options_, layout, error);
     progress_->hide();
     runMode_->hide();
     event->accept();

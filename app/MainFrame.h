@@ -88,7 +88,7 @@ public:
     // The status bar's chip counters.
     QLabel* CountersLabel() const { return counters_; }
     CLockIndicators* LockIndicators() const { return lockIndicators_; }
-    // Whether closing wrote the settings (the eight values, the layout and the recent files).
+    // Whether closing wrote the settings (the eight values and the layout).
     bool SettingsSaved() const { return settingsSaved_; }
     // The file of the serial numbers of the window's writes, beside the settings.
     std::filesystem::path SerialNumberFile() const;

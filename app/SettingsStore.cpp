@@ -151,18 +151,14 @@ bool CSettingsStore::Save(const COptions& options, std::string& error) const {
     return Write([&options](QSettings& settings) { WriteOptions(settings, options); }, error);
 }
 
-bool CSettingsStore::SaveAtExit(const COptions& options, const WindowSettings& window, std::string& error) const {
+bool CSettingsStore::SaveAtExit(const COptions& options, const std::optional<WindowLayout>& layout,
+                                std::string& error) const {
     return Write([&](QSettings& settings) {
         WriteOptions(settings, options);
-        if (window.layout) {
-            settings.setValue(kPlacement, ToByteArray(window.layout->placement));
-            settings.setValue(kBarState, ToByteArray(window.layout->barState));
+        if (layout) {
+            settings.setValue(kPlacement, ToByteArray(layout->placement));
+            settings.setValue(kBarState, ToByteArray(layout->barState));
         }
-        settings.remove(kRecentFiles);
-        settings.beginGroup(kRecentFiles);
-        for (std::size_t slot = 0; slot < window.recentFiles.size() && slot < kRecentFileSlots; ++slot)
-            settings.setValue(QStringLiteral("File%1").arg(slot + 1), QString::fromStdString(window.recentFiles[slot]));
-        settings.endGroup();
     }, error);
 }
 
@@ -180,6 +176,16 @@ std::vector<std::string> CSettingsStore::LoadRecentFiles() const {
         if (!file.empty()) files.push_back(file);
     }
     return files;
+}
+
+bool CSettingsStore::SaveRecentFiles(const std::vector<std::string>& files, std::string& error) const {
+    return Write([&files](QSettings& settings) {
+        settings.remove(kRecentFiles);
+        settings.beginGroup(kRecentFiles);
+        for (std::size_t slot = 0; slot < files.size() && slot < kRecentFileSlots; ++slot)
+            settings.setValue(QStringLiteral("File%1").arg(slot + 1), QString::fromStdString(files[slot]));
+        settings.endGroup();
+    }, error);
 }
 
 }  // namespace korvane

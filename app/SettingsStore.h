@@ -23,13 +23,6 @@ struct WindowLayout {
     std::string barState;
 };
 
-// What the main window leaves in the settings as it closes: its layout (none when it closed on a
-// run still busy) and the File menu's recent files, newest first.
-struct WindowSettings {
-    std::optional<WindowLayout> layout;
-    std::vector<std::string> recentFiles;
-};
-
 // Loads and saves COptions in an INI file ("Settings" and "Ports" sections). Only the eight
 // values of "Settings" and the window's own are ever written: everything else in the file is
 // left as it is.
@@ -51,11 +44,14 @@ public:
     bool SaveDefaultMacroPath(const std::string& path, std::string& error) const;
 
     WindowLayout LoadWindowLayout() const;
-    // The File menu's recent files, newest first ("Recent File List", "File1".."File8").
-    std::vector<std::string> LoadRecentFiles() const;
+    // Writes the eight values and the window's layout in one go, as the window closes; no
+    // layout when it closed on a run still busy.
+    bool SaveAtExit(const COptions& options, const std::optional<WindowLayout>& layout, std::string& error) const;
 
-    // Writes the eight values and the window's settings in one go, as the window closes.
-    bool SaveAtExit(const COptions& options, const WindowSettings& window, std::string& error) const;
+    // The File menu's recent files, newest first ("Recent File List", "File1".."File8"),
+    // saved as soon as they change.
+    std::vector<std::string> LoadRecentFiles() const;
+    bool SaveRecentFiles(const std::vector<std::string>& files, std::string& error) const;
 
 private:
     bool Write(const std::function<void(QSettings&)>& write, std::string& error) const;

@@ -324,8 +324,10 @@ void MainFrameTest::layoutAndRecentFilesAreKept() {
         frame->Action(32823)->trigger();  // hides the Operations toolbar
         frame->resize(900, 640);
         fixture.options.gotoAddress = 0x21;
-        // Nothing is written while the window works: the settings go in one write as it closes.
-        QVERIFY(!std::filesystem::exists(fixture.store.File()));
+        // The values and the layout are not written while the window works: they go in one
+        // write as it closes.
+        QCOMPARE(fixture.store.Load().gotoAddress, 0);
+        QVERIFY(fixture.store.LoadWindowLayout().placement.empty());
         QVERIFY(!frame->SettingsSaved());
         QVERIFY(frame->close());
         QVERIFY(frame->SettingsSaved());

@@ -141,20 +141,23 @@ TEST_F(SettingsStoreTest, WindowLayoutAndRecentFilesKeepTheirBytesAndOrder) {
     CSettingsStore store;
     std::string error;
     const std::string geometry("\x01\xd9\xd0\xcb\x00\x03[x]=y\n\0", 12);  // any bytes, a zero too
-    const std::vector<std::string> files{"/a/one.hex", "/b/two words.bin", "/c/3.hex"};
     COptions options = store.Load();
     options.gotoAddress = 0x40;
-    ASSERT_TRUE(store.SaveAtExit(options, {WindowLayout{geometry, "bars"}, files}, error)) << error;
+    ASSERT_TRUE(store.SaveAtExit(options, WindowLayout{geometry, "bars"}, error)) << error;
     EXPECT_EQ(store.Load().gotoAddress, 0x40);  // the eight values go in the same write
+    const std::vector<std::string> files{"/a/one.hex", "/b/two words.bin", "/c/3.hex"};
+    ASSERT_TRUE(store.SaveRecentFiles(files, error)) << error;
     ASSERT_TRUE(store.Save(store.Load(), error)) << error;  // the eight values leave them alone
 
     EXPECT_EQ(store.LoadWindowLayout().placement, geometry);
     EXPECT_EQ(store.LoadWindowLayout().barState, "bars");
     EXPECT_EQ(store.LoadRecentFiles(), files);
-    // A window closed on a busy run leaves the layout saved before as it was.
-    ASSERT_TRUE(store.SaveAtExit(options, {std::nullopt, {"/only.hex"}}, error)) << error;
+    ASSERT_TRUE(store.SaveRecentFiles({"/only.hex"}, error)) << error;
     EXPECT_EQ(store.LoadRecentFiles(), std::vector<std::string>{"/only.hex"});  // older slots are gone
+    // A window closed on a busy run leaves the layout saved before as it was.
+    ASSERT_TRUE(store.SaveAtExit(options, std::nullopt, error)) << error;
     EXPECT_EQ(store.LoadWindowLayout().barState, "bars");
+    EXPECT_EQ(store.LoadRecentFiles(), std::vector<std::string>{"/only.hex"});
 }
 
 // The tools' settings are set by hand and read, never written back.
