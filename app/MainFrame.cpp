@@ -421,8 +421,8 @@ void CMainFrame::OnRunEnded() {
     operations_->Production().OnRunEnded(queue_->GetExitCode());
     ShowCounters();
     UpdateCommandStates();
-    if (changedDuringRun_ && session_.HasDocument()) OnFileChangedOnDisk(QString::fromStdString(session_.Path().string()));
-    changedDuringRun_ = false;
+    if (changedWhileInUse_ && session_.HasDocument()) OnFileChangedOnDisk(QString::fromStdString(session_.Path().string()));
+    changedWhileInUse_ = false;
 }
 
 void CMainFrame::ShowCounters() {
@@ -630,7 +630,7 @@ void CMainFrame::OnFileChangedOnDisk(const QString& path) {
     if (!watcher_->files().contains(path) && QFileInfo::exists(path)) watcher_->addPath(path);
     // A change while the image is in use is looked at when the run ends.
     if (ImageInUse()) {
-        changedDuringRun_ = true;
+        changedWhileInUse_ = true;
         return;
     }
     QFile file(path);

@@ -197,7 +197,7 @@ private:
     CLockIndicators* lockIndicators_ = nullptr;  // CAP, NUM, SCRL
     QFileSystemWatcher* watcher_ = nullptr;
     QByteArray watchedContent_;  // the file as we last opened or saved it
-    bool changedDuringRun_ = false;  // the file changed while a run had the image
+    bool changedWhileInUse_ = false;  // the file changed while a run or a dialog had the image
     std::unique_ptr<MessageRecord> record_;  // the log kept in a file, when the settings name one
     bool recordFailed_ = false;
     bool settingsSaved_ = false;
