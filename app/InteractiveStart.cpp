@@ -49,7 +49,9 @@ int RunMainWindow(CKorvaneApp& app, int& argc, char** argv) {
     QObject::connect(&instance, &CSingleInstance::activationRequested, &frame, &CMainFrame::Activate);
     frame.StartUp(app.UpgradeAllowed(), app.ChecksumAllowed());
     if (!file.empty()) frame.OpenFile(file);
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    if (frame.SettingsSaved()) app.SettingsSaved();
+    return code;
 }
 
 }  // namespace korvane

@@ -19,7 +19,7 @@ public:
 
     // Returns true when the program should go on to its window; false when it ends here.
     bool InitInstance(int argc, const char* const* argv);
-    // Saves the settings and returns the process exit code.
+    // Saves the settings unless the window did, and returns the process exit code.
     int ExitInstance();
 
     int StoredExitCode() const { return exitCode_; }
@@ -35,6 +35,8 @@ public:
     const std::filesystem::path& FileToOpen() const { return fileToOpen_; }
     // Another instance took over this start: the settings were never ours to write.
     void HandedOver() { optionsLoaded_ = false; }
+    // The window wrote them as it closed: the exit has nothing left to write.
+    void SettingsSaved() { optionsLoaded_ = false; }
 
 private:
     void RunSilent(const CCommandLine& line);

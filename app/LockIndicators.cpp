@@ -1,14 +1,16 @@
 #include "app/LockIndicators.h"
 
+#include <QEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QTimer>
 
 namespace korvane {
 namespace {
 
-constexpr int kPollMilliseconds = 250;
+bool IsLockKey(int key) { return key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_ScrollLock; }
 
 void Show(QLabel* pane, bool on) {
     pane->setText(on ? pane->accessibleName() : QString());
@@ -27,10 +29,19 @@ CLockIndicators::CLockIndicators(QWidget* parent, std::filesystem::path ledsFold
     Refresh();
     // Without lock LEDs (a remote display) there is nothing to follow.
     if (HasKeyboardLockLeds(ledsFolder_)) {
-        auto* timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, &CLockIndicators::Refresh);
-        timer->start(kPollMilliseconds);
+        // A lock key goes to whichever widget has the focus: watch them all.
+        qApp->installEventFilter(this);
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) Refresh();
+        });
     }
+}
+
+bool CLockIndicators::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        IsLockKey(static_cast<QKeyEvent*>(event)->key()))
+        Refresh();
+    return QWidget::eventFilter(watched, event);
 }
 
 QLabel* CLockIndicators::AddPane(const QString& text) {

@@ -11,8 +11,10 @@ class QLabel;
 namespace korvane {
 
 // The status bar's CAP, NUM and SCRL panes: each shows its text while its lock is on and stays
-// blank, at the same width, while it is off. Follows the keyboard's lock LEDs by polling them,
-// since no key event reaches the window when a lock changes in another one.
+// blank, at the same width, while it is off. Reads the keyboard's lock LEDs when something can
+// have changed them: a lock key pressed or released in the program, or the program becoming
+// active again (a lock changed in another program reaches us as no key event). Nothing is read
+// while the program idles.
 class CLockIndicators final : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +27,9 @@ public:
 
 public slots:
     void Refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLabel* AddPane(const QString& text);

@@ -160,8 +160,8 @@ CMainFrame::CMainFrame(COptions& options, const CSettingsStore& store, CancelFla
     CreateToolBars();
     CreateBars();
 
-    connect(sink_.get(), &QtNotificationSink::notified, this, [this](const Notification& notification) {
-        operations_->OnWorkerNotify(notification);
+    connect(sink_.get(), &QtNotificationSink::notified, this, [this](const std::vector<Notification>& batch) {
+        operations_->OnWorkerNotify(batch);
     });
     // The worker says when its run is over; the commands follow at once, without polling.
     queue_->SetRunEndedListener([this] { QMetaObject::invokeMethod(this, [this] { OnRunEnded(); }, Qt::QueuedConnection); });
@@ -453,6 +453,7 @@ void CMainFrame::OnLogLineActivated(int row) {
 }
 
 void CMainFrame::OnRunEnded() {
+    sink_->Deliver();  // the run's last cell marks may still wait for their tick
     // A run's marks are not the user's edits; what a read brought in is kept as a change.
     const bool readChangedImage = session_.RunEnded();
     if (child_) child_->View()->AbsorbChanges(readChangedImage);
@@ -460,7 +461,8 @@ void CMainFrame::OnRunEnded() {
     operations_->Production().OnRunEnded(queue_->GetExitCode());
     ShowCounters();
     UpdateCommandStates();
-    if (session_.HasDocument()) OnFileChangedOnDisk(QString::fromStdString(session_.Path().string()));
+    if (changedWhileInUse_ && session_.HasDocument()) OnFileChangedOnDisk(QString::fromStdString(session_.Path().string()));
+    changedWhileInUse_ = false;
 }
 
 void CMainFrame::ShowCounters() {
@@ -650,13 +652,17 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     UpdateCommandStates();
 }
 
-void CMainFrame::WatchDocumentFile() {
+void CMainFrame::WatchDocumentFile(const std::string& content) {
     if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
     watchedContent_.clear();
     if (!session_.HasDocument() || session_.Path().empty()) return;
     const QString path = QString::fromStdString(session_.Path().string());
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) watchedContent_ = file.readAll();
+    // The load or save that just happened usually has the bytes already.
+    if (!content.empty()) {
+        watchedContent_ = QByteArray::fromStdString(content);
+    } else if (QFile file(path); file.open(QIODevice::ReadOnly)) {
+        watchedContent_ = file.readAll();
+    }
     watcher_->addPath(path);
 }
 
@@ -664,11 +670,15 @@ void CMainFrame::OnFileChangedOnDisk(const QString& path) {
     if (!session_.HasDocument() || path != QString::fromStdString(session_.Path().string())) return;
     // A build often writes a new file in the old one's place: watch the new one.
     if (!watcher_->files().contains(path) && QFileInfo::exists(path)) watcher_->addPath(path);
+    // A change while the image is in use is looked at when the run ends.
+    if (ImageInUse()) {
+        changedWhileInUse_ = true;
+        return;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return;  // gone or half written: the next change tells
     const QByteArray content = file.readAll();
-    // A change while the image is in use is looked at again when the run ends.
-    if (content == watchedContent_ || ImageInUse()) return;
+    if (content == watchedContent_) return;
     watchedContent_ = content;
     const bool modified = session_.IsModified();
     if (modified || !options_.reloadChangedFile) {
@@ -678,9 +688,9 @@ void CMainFrame::OnFileChangedOnDisk(const QString& path) {
     }
     // A file that does not load (a build still writing it) leaves the image open as it was.
     CloseChildWindow();
-    session_.Reload(DeviceBarDevice());
+    const FileResult reloaded = session_.Reload(DeviceBarDevice());
     ShowDocument();
-    WatchDocumentFile();
+    WatchDocumentFile(reloaded.content);
 }
 
 QString CMainFrame::AskFileToRead(const QString& title) {
@@ -714,9 +724,10 @@ bool CMainFrame::OpenFile(const std::filesystem::path& path) {
 
 bool CMainFrame::LoadFile(const std::filesystem::path& path) {
     CloseAllDocuments();
-    const bool opened = session_.Open(path, DeviceBarDevice()).IsOk();
+    const FileResult result = session_.Open(path, DeviceBarDevice());
+    const bool opened = result.IsOk();
     if (opened) ShowDocument();
-    WatchDocumentFile();
+    WatchDocumentFile(result.content);
     RememberRecent(opened ? session_.Path().string() : path.string(), opened);
     return opened;
 }
@@ -746,10 +757,11 @@ bool CMainFrame::FileSaveAs() {
 }
 
 bool CMainFrame::SaveTo(const std::filesystem::path& path) {
-    if (!session_.Save(path, DeviceBarDevice()).IsOk()) return false;
+    const FileResult saved = session_.Save(path, DeviceBarDevice());
+    if (!saved.IsOk()) return false;
     RememberRecent(session_.Path().string(), true);
     if (child_) child_->View()->MarkSaved();
-    WatchDocumentFile();
+    WatchDocumentFile(saved.content);
     RefreshViews();
     UpdateTitle();
     return true;
@@ -902,15 +914,17 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     // A run still busy after the wait is left to the queue, which stops it; the layout is
     // then not saved.
+    std::optional<WindowLayout> layout;
     if (!queue_->IsRunning() || queue_->WaitForRunEnd(kCloseWait)) {
         const QByteArray geometry = saveGeometry();
         const QByteArray state = saveState();
-        std::string error;
-        store_.SaveWindowLayout({std::string(geometry.constData(), static_cast<std::size_t>(geometry.size())),
-                                 std::string(state.constData(), static_cast<std::size_t>(state.size())),
-                                 statusToggle_->isChecked()},
-                                error);
+        layout = WindowLayout{std::string(geometry.constData(), static_cast<std::size_t>(geometry.size())),
+                              std::string(state.constData(), static_cast<std::size_t>(state.size())),
+                              statusToggle_->isChecked()};
     }
+    // The settings are written once, here; a failed write is tried again, and reported, at exit.
+    std::string error;
+    settingsSaved_ = store_.SaveAtExit(options_, layout, error);
     progress_->hide();
     runMode_->hide();
     event->accept();

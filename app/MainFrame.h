@@ -95,6 +95,8 @@ public:
     // The status bar's chip counters.
     QLabel* CountersLabel() const { return counters_; }
     CLockIndicators* LockIndicators() const { return lockIndicators_; }
+    // Whether closing wrote the settings (the eight values and the layout).
+    bool SettingsSaved() const { return settingsSaved_; }
     // The file of the serial numbers of the window's writes, beside the settings.
     std::filesystem::path SerialNumberFile() const;
 
@@ -150,8 +152,9 @@ private:
     void AskSaveMessages();
     void KeepMessageRecord();
     QString DroppedImageFile(const QMimeData* mime) const;
-    // The open file is watched; a change on disk that is not our own save reloads it.
-    void WatchDocumentFile();
+    // The open file is watched; a change on disk that is not our own save reloads it. Content
+    // is the file as just loaded or saved, when the caller has it: it is not read again.
+    void WatchDocumentFile(const std::string& content = {});
     void CloseChildWindow();
     // A run or a modal dialog works on the open image: it must not be replaced now.
     bool ImageInUse() const;
@@ -207,8 +210,10 @@ private:
     CLockIndicators* lockIndicators_ = nullptr;  // CAP, NUM, SCRL
     QFileSystemWatcher* watcher_ = nullptr;
     QByteArray watchedContent_;  // the file as we last opened or saved it
+    bool changedWhileInUse_ = false;  // the file changed while a run or a dialog had the image
     std::unique_ptr<MessageRecord> record_;  // the log kept in a file, when the settings name one
     bool recordFailed_ = false;
+    bool settingsSaved_ = false;
 };
 
 }  // namespace korvane

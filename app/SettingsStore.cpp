@@ -80,6 +80,19 @@ void ReadString(const QSettings& settings, const char* name, std::string& field)
     if (value.isValid()) field = AsString(value);
 }
 
+void WriteOptions(QSettings& settings, const COptions& options) {
+    settings.beginGroup(kSettingsSection);
+    settings.setValue(QStringLiteral("BPR"), options.bpr);
+    settings.setValue(QStringLiteral("AlphaMode"), options.alphaMode);
+    settings.setValue(QStringLiteral("CommPort"), QString::fromStdString(options.commPort));
+    settings.setValue(QStringLiteral("ChipName"), QString::fromStdString(options.chipName));
+    settings.setValue(QStringLiteral("LastDir"), QString::fromStdString(options.lastDir));
+    settings.setValue(QStringLiteral("FilterIndex"), options.filterIndex);
+    settings.setValue(QStringLiteral("GotoAddress"), options.gotoAddress);
+    settings.setValue(QStringLiteral("Manufact"), QString::fromStdString(options.manufact));
+    settings.endGroup();
+}
+
 // QSettings says only that access failed; the file system says why.
 std::string WhyNotWritable(const std::filesystem::path& file) {
     const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
@@ -181,31 +194,24 @@ bool CSettingsStore::SaveDefaultMacroPath(const std::string& path, std::string& 
 }
 
 bool CSettingsStore::Save(const COptions& options, std::string& error) const {
-    return Write([&options](QSettings& settings) {
-        settings.beginGroup(kSettingsSection);
-        settings.setValue(QStringLiteral("BPR"), options.bpr);
-        settings.setValue(QStringLiteral("AlphaMode"), options.alphaMode);
-        settings.setValue(QStringLiteral("CommPort"), QString::fromStdString(options.commPort));
-        settings.setValue(QStringLiteral("ChipName"), QString::fromStdString(options.chipName));
-        settings.setValue(QStringLiteral("LastDir"), QString::fromStdString(options.lastDir));
-        settings.setValue(QStringLiteral("FilterIndex"), options.filterIndex);
-        settings.setValue(QStringLiteral("GotoAddress"), options.gotoAddress);
-        settings.setValue(QStringLiteral("Manufact"), QString::fromStdString(options.manufact));
-        settings.endGroup();
+    return Write([&options](QSettings& settings) { WriteOptions(settings, options); }, error);
+}
+
+bool CSettingsStore::SaveAtExit(const COptions& options, const std::optional<WindowLayout>& layout,
+                                std::string& error) const {
+    return Write([&](QSettings& settings) {
+        WriteOptions(settings, options);
+        if (layout) {
+            settings.setValue(kPlacement, ToByteArray(layout->placement));
+            settings.setValue(kBarState, ToByteArray(layout->barState));
+            settings.setValue(kStatusBar, layout->statusBar);
+        }
     }, error);
 }
 
 WindowLayout CSettingsStore::LoadWindowLayout() const {
     const QSettings settings(ToQString(file_), QSettings::IniFormat);
     return {Bytes(settings.value(kPlacement)), Bytes(settings.value(kBarState)), settings.value(kStatusBar, true).toBool()};
-}
-
-bool CSettingsStore::SaveWindowLayout(const WindowLayout& layout, std::string& error) const {
-    return Write([&layout](QSettings& settings) {
-        settings.setValue(kPlacement, ToByteArray(layout.placement));
-        settings.setValue(kBarState, ToByteArray(layout.barState));
-        settings.setValue(kStatusBar, layout.statusBar);
-    }, error);
 }
 
 std::vector<std::string> CSettingsStore::LoadRecentFiles() const {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ struct WindowLayout {
 };
 
 // Loads and saves COptions in an INI file ("Settings" and "Ports" sections). Only the eight
-// values of "Settings" are ever written: everything else in the file is left as it is.
+// values of "Settings" and the window's own are ever written: everything else in the file is
+// left as it is.
 class CSettingsStore {
 public:
     explicit CSettingsStore(std::filesystem::path file = DefaultSettingsPath()) : file_(std::move(file)) {}
@@ -46,9 +48,12 @@ public:
     bool SaveDefaultMacroPath(const std::string& path, std::string& error) const;
 
     WindowLayout LoadWindowLayout() const;
-    bool SaveWindowLayout(const WindowLayout& layout, std::string& error) const;
+    // Writes the eight values and the window's layout in one go, as the window closes; no
+    // layout when it closed on a run still busy.
+    bool SaveAtExit(const COptions& options, const std::optional<WindowLayout>& layout, std::string& error) const;
 
-    // The File menu's recent files, newest first ("Recent File List", "File1".."File8").
+    // The File menu's recent files, newest first ("Recent File List", "File1".."File8"),
+    // saved as soon as they change.
     std::vector<std::string> LoadRecentFiles() const;
     bool SaveRecentFiles(const std::vector<std::string>& files, std::string& error) const;
 

@@ -63,6 +63,9 @@ public:
     std::uint8_t DeviceType() const { return deviceType_; }
     bool RunMode() const { return deviceType_ == DEVICE_RUN; }
     bool Upgrading() const { return upgrading_; }
+    // Between runs: no programming mode set (idle or run mode) and no upgrade under way. A
+    // client's run ends by setting the device type back to none.
+    bool AtRest() const { return (deviceType_ == DEVICE_NONE || deviceType_ == DEVICE_RUN) && !upgrading_; }
     std::uint32_t FramesReceived() const { return frames_; }
 
 private:

@@ -338,7 +338,9 @@ public:
     }
     int fd() const { return fd_.get(); }
 
-    void Handle(int slave) {
+    // True when the last client has closed the terminal.
+    bool Handle(int slave) {
+        bool lastClosed = false;
         alignas(inotify_event) char buffer[4096];
         for (;;) {
             const ssize_t n = ::read(fd_.get(), buffer, sizeof buffer);
@@ -353,6 +355,7 @@ public:
                 }
                 if ((event.mask & IN_CLOSE) != 0 && opens_ > 0 && --opens_ == 0) {
                     ::ioctl(slave, TIOCNXCL);
+                    lastClosed = true;
                 }
                 if ((event.mask & IN_Q_OVERFLOW) != 0) {
                     opens_ = 0;
@@ -360,6 +363,7 @@ public:
                 offset += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
             }
         }
+        return lastClosed;
     }
 
 private:
@@ -483,8 +487,9 @@ int Run(const Options& options) {
                 break;  // whoever started us has gone
             }
         }
-        if ((fds[3].revents & POLLIN) != 0) {
-            exclusive.Handle(pty.slave.get());
+        // A client gone in the middle of its run (killed, unplugged) leaves the chip as it is.
+        if ((fds[3].revents & POLLIN) != 0 && exclusive.Handle(pty.slave.get())) {
+            saveState();
         }
 
         if ((fds[0].revents & POLLIN) != 0) {
@@ -511,7 +516,9 @@ int Run(const Options& options) {
                 }
             }
         }
-        if (fed) {
+        // The whole file is written once per run, when the board is back at rest, not after
+        // every frame of it.
+        if (fed && board.AtRest()) {
             saveState();
         }
         if (waitsForRest() && Clock::now() >= lastReceived + frameTimeout) {

@@ -34,8 +34,10 @@ FileResult ReadBinaryFile(CHexDoc& doc, const std::filesystem::path& path, Promp
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
         return fail(FormatText("Cannot read %s.", path.c_str()));
+    FileResult result = FileResult::Ok();
+    if (size == length) result.content.assign(bytes.begin(), bytes.end());  // read whole
     doc.SetBinaryImage(std::move(bytes));
-    return FileResult::Ok();
+    return result;
 }
 
 std::optional<MemoryType> BinaryFileMemory(const CHexDoc& doc) {

@@ -11,12 +11,18 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvane {
 namespace {
+
+// The largest HEX file read whole: far more than the text of any device's image (a full 64 KB
+// memory is under 200 KB of HEX).
+constexpr std::uintmax_t kWholeHexFileSize = 4 * 1024 * 1024;
 
 std::string SystemError(const char* what, const std::filesystem::path& path) {
     return FormatText("Cannot %s %s: %s.", what, path.c_str(), std::strerror(errno));
@@ -103,12 +109,26 @@ FileResult LoadDocument(CHexDoc& doc, const std::filesystem::path& path, std::st
         prompter.ShowMessage(text, MessageIcon::Error);
         return FileResult::Failed(std::move(text));
     }
+    auto readFailed = [&] {
+        FileResult failed = FileResult::Failed(SystemError("read", path));
+        prompter.ShowMessage(failed.message, MessageIcon::Error);
+        return failed;
+    };
+    // A file of a size any device's image can have is read whole, once, and kept for the
+    // caller; anything bigger is read line by line, in little memory.
+    std::error_code error;
+    if (const std::uintmax_t size = std::filesystem::file_size(path, error); !error && size <= kWholeHexFileSize) {
+        std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        if (file.bad()) return readFailed();
+        std::istringstream text(std::move(content));
+        StreamLineSource lines(text);
+        FileResult result = ReadIntelHex(doc, lines, deviceName, prompter);
+        if (result.IsOk()) result.content = std::move(text).str();
+        return result;
+    }
     StreamLineSource lines(file);
     FileResult result = ReadIntelHex(doc, lines, deviceName, prompter);
-    if (result.IsOk() && file.bad()) {
-        result = FileResult::Failed(SystemError("read", path));
-        prompter.ShowMessage(result.message, MessageIcon::Error);
-    }
+    if (result.IsOk() && file.bad()) return readFailed();
     return result;
 }
 
@@ -128,6 +148,7 @@ FileResult SaveDocument(CHexDoc& doc, const std::filesystem::path& path, std::st
         return written;
     }
     doc.ClearViewChanges();
+    written.content = std::move(content);
     return written;
 }
 

@@ -12,10 +12,14 @@ struct FileResult {
 
     Status status = Status::Ok;
     std::string message;
+    // A load: the file's bytes when it was read whole; a save: the bytes written. A caller
+    // that keeps the file's content, to tell a change on disk from its own save, need not
+    // read the file again. Empty otherwise.
+    std::string content;
 
     static FileResult Ok() { return {}; }
-    static FileResult Refused(std::string text = {}) { return {Status::Refused, std::move(text)}; }
-    static FileResult Failed(std::string text) { return {Status::Failed, std::move(text)}; }
+    static FileResult Refused(std::string text = {}) { return {Status::Refused, std::move(text), {}}; }
+    static FileResult Failed(std::string text) { return {Status::Failed, std::move(text), {}}; }
     bool IsOk() const { return status == Status::Ok; }
 };
 

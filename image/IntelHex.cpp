@@ -267,6 +267,15 @@ void WriteMemory(RecordWriter& writer, const ImageMemory& memory, std::uint32_t 
     flush();
 }
 
+// The text of a memory with every cell defined: 16 bytes a record, each record 13 characters
+// besides its data, and an extended address record wherever it may cross 64 KB.
+std::size_t WholeMemoryText(const ImageMemory& memory, std::uint32_t base, Layout layout) {
+    if (!memory.IsPresent()) return 0;
+    const std::size_t bytes = std::size_t{memory.Size()} * (layout == Layout::PicData ? 2 : 1);
+    const std::size_t extended = (base + bytes) / 0x10000 - base / 0x10000 + 1;
+    return 2 * bytes + 13 * ((bytes + 15) / 16) + 17 * extended;
+}
+
 }  // namespace
 
 FileResult ReadIntelHex(CHexDoc& doc, LineSource& lines, std::string_view deviceName,
@@ -316,10 +325,14 @@ FileResult ReadIntelHex(CHexDoc& doc, LineSource& lines, std::string_view device
 
 void WriteIntelHex(const CHexDoc& doc, LineSink& sink, std::string_view layoutDevice) {
     const Device device(layoutDevice);
+    const Layout dataLayout = device.eeprom ? Layout::Byte : Layout::PicData;
+    sink.Reserve(WholeMemoryText(doc.Code(), device.codeBase, Layout::Word) +
+                 WholeMemoryText(doc.Data(), device.dataBase, dataLayout) +
+                 WholeMemoryText(doc.Special(), device.specialBase, Layout::Word) +
+                 std::string_view(kEndOfFileRecord).size());
     RecordWriter writer(sink);
     if (doc.Code().IsPresent()) WriteMemory(writer, doc.Code(), device.codeBase, Layout::Word);
-    if (doc.Data().IsPresent())
-        WriteMemory(writer, doc.Data(), device.dataBase, device.eeprom ? Layout::Byte : Layout::PicData);
+    if (doc.Data().IsPresent()) WriteMemory(writer, doc.Data(), device.dataBase, dataLayout);
     if (doc.Special().IsPresent()) WriteMemory(writer, doc.Special(), device.specialBase, Layout::Word);
     sink.Write(kEndOfFileRecord);
 }

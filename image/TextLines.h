@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <optional>
 #include <string>
@@ -33,11 +34,14 @@ class LineSink {
 public:
     virtual ~LineSink() = default;
     virtual void Write(std::string_view text) = 0;
+    // About how much text is coming, before any of it: a sink that keeps it can make room once.
+    virtual void Reserve(std::size_t) {}
 };
 
 class StringLineSink final : public LineSink {
 public:
     void Write(std::string_view text) override { text_.append(text); }
+    void Reserve(std::size_t size) override { text_.reserve(text_.size() + size); }
     const std::string& Text() const { return text_; }
 
 private:

@@ -10,6 +10,7 @@
 #include "operations/WorkerResults.h"
 
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace korvane {
@@ -58,9 +59,10 @@ public:
     void OnChecksum();
     void OnClearMessages();
 
-    void OnWorkerNotify(const Notification& notification) {
-        production_.OnWorkerNotify(notification);
-        results_.OnWorkerNotify(notification);
+    void OnWorkerNotify(const Notification& notification) { OnWorkerNotify(std::span(&notification, 1)); }
+    void OnWorkerNotify(std::span<const Notification> batch) {
+        for (const Notification& notification : batch) production_.OnWorkerNotify(notification);
+        results_.OnWorkerNotify(batch);
     }
 
     // Runs the macro file kept as the default; a message when there is none to open.

@@ -4,9 +4,14 @@
 
 namespace korvane {
 
+void CWorkerResults::ShowProgress() {
+    progressUnshown_ = false;
+    ui_.ShowProgress(progress_);
+}
+
 void CWorkerResults::Hide() {
     progress_.shown = false;
-    ui_.ShowProgress(progress_);
+    ShowProgress();
 }
 
 void CWorkerResults::StartTransfer(ProgressModel::Kind kind, const char* status, std::uint32_t total) {
@@ -18,7 +23,7 @@ void CWorkerResults::StartTransfer(ProgressModel::Kind kind, const char* status,
     progress_.total = total;
     progress_.shown = true;
     progress_.hideEnabled = false;
-    ui_.ShowProgress(progress_);
+    ShowProgress();
 }
 
 // The transfer is over: the cancel flag is cleared for the next one and Hide is offered.
@@ -27,7 +32,7 @@ void CWorkerResults::Finish(const char* status, bool hide) {
     progress_.status = status;
     progress_.hideEnabled = true;
     if (hide) progress_.shown = false;
-    ui_.ShowProgress(progress_);
+    ShowProgress();
 }
 
 void CWorkerResults::MarkCell(std::uint32_t cellWord, bool mismatch) {
@@ -39,7 +44,12 @@ void CWorkerResults::MarkCell(std::uint32_t cellWord, bool mismatch) {
     else doc->SetCellDefined(address, type);
 }
 
-void CWorkerResults::OnWorkerNotify(const Notification& n) {
+void CWorkerResults::OnWorkerNotify(std::span<const Notification> batch) {
+    for (const Notification& notification : batch) Handle(notification);
+    if (progressUnshown_) ShowProgress();
+}
+
+void CWorkerResults::Handle(const Notification& n) {
     if (operations_.IsSilent()) return;
     // Finishing a transfer comes before its log line, as the window shows them.
     switch (n.code) {
@@ -54,12 +64,12 @@ void CWorkerResults::OnWorkerNotify(const Notification& n) {
     case NTF_VERIFY_FAILED: Finish("Failure", false); break;
     case NTF_PROGRESS:
         progress_.done = n.value;
-        ui_.ShowProgress(progress_);
+        progressUnshown_ = true;
         break;
     case NTF_CANCELLED:
         progress_.status = "Canceled by user";
         progress_.hideEnabled = true;
-        ui_.ShowProgress(progress_);
+        ShowProgress();
         break;
     case NTF_CELL_MISMATCH:
         state_.verifyMismatch = true;

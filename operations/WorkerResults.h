@@ -8,6 +8,8 @@
 #include "operations/OperationsUi.h"
 #include "operations/ProgressModel.h"
 
+#include <span>
+
 namespace korvane {
 
 // Turns the worker's notifications, on the window's thread, into log lines, the progress
@@ -19,7 +21,11 @@ public:
                    const COperations& operations, const BoardQueue& queue)
         : state_(state), log_(log), ui_(ui), cancel_(cancel), operations_(operations), queue_(queue) {}
 
-    void OnWorkerNotify(const Notification& notification);
+    // One notification: a batch of one.
+    void OnWorkerNotify(const Notification& notification) { OnWorkerNotify(std::span(&notification, 1)); }
+    // Notifications in the order posted. Each one acts as it would alone, except that the
+    // progress window shows its count once per batch: the latest one.
+    void OnWorkerNotify(std::span<const Notification> batch);
     const ProgressModel& Progress() const { return progress_; }
 
     // The progress window's buttons.
@@ -27,6 +33,8 @@ public:
     void Hide();
 
 private:
+    void Handle(const Notification& notification);
+    void ShowProgress();
     void StartTransfer(ProgressModel::Kind kind, const char* status, std::uint32_t total);
     void Finish(const char* status, bool hide);
     void MarkCell(std::uint32_t cellWord, bool mismatch);
@@ -38,6 +46,7 @@ private:
     const COperations& operations_;
     const BoardQueue& queue_;
     ProgressModel progress_;
+    bool progressUnshown_ = false;  // a count came that the window does not show yet
 };
 
 }  // namespace korvane

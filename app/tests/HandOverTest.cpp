@@ -206,7 +206,7 @@ void HandOverTest::aPlacementNoScreenCanShowGetsTheDefault() {
     };
     for (const auto& c : cases) {
         std::string error;
-        QVERIFY2(fixture.store.SaveWindowLayout({placementOf(c.saved), {}}, error), error.c_str());
+        QVERIFY2(fixture.store.SaveAtExit(fixture.options, WindowLayout{placementOf(c.saved), {}}, error), error.c_str());
         auto frame = fixture.Start();
         QVERIFY2(frame->size() == (c.sizeKept ? c.saved.size() : defaultSize), c.what);
         QVERIFY2(!c.placeKept || frame->geometry().topLeft() == c.saved.topLeft(), c.what);

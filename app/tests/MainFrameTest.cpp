@@ -24,6 +24,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -31,8 +32,11 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace korvane {
 namespace {
@@ -46,6 +50,24 @@ bool LogHas(CMainFrame& frame, const std::string& text) {
     for (const LogLine& line : frame.Log().Lines())
         if (line.text == text) return true;
     return false;
+}
+
+// How many times the file is opened while the action runs.
+int OpensOf(const std::string& file, const std::function<void()>& action) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ::inotify_add_watch(watch, file.c_str(), IN_OPEN);
+    action();
+    int opens = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < n; ++opens) {
+            inotify_event event{};
+            std::memcpy(&event, buffer + at, sizeof event);
+            at += static_cast<ssize_t>(sizeof event + event.len);
+        }
+    }
+    ::close(watch);
+    return opens;
 }
 
 QStringList Items(const QComboBox* list) {
@@ -186,11 +208,27 @@ void MainFrameTest::lockIndicatorsFollowTheKeyboardLeds() {
     // The panes keep their width whether lit or not, so the status bar does not jump.
     const int capsWidth = indicators.CapsLock()->width();
     QVERIFY(capsWidth >= indicators.CapsLock()->fontMetrics().horizontalAdvance(QStringLiteral("CAP")));
+    QCoreApplication::processEvents();  // the program becomes active as its first window shows
     setLed(QStringLiteral("input3::capslock"), "0");
     setLed(QStringLiteral("input3::numlock"), "1");
-    QTRY_COMPARE_WITH_TIMEOUT(indicators.NumLock()->text(), QStringLiteral("NUM"), 2000);
+    // Idle, they read nothing: no timer wakes them.
+    QVERIFY(indicators.findChildren<QTimer*>().isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(indicators.NumLock()->text(), QString());
+    // A lock key anywhere in the program makes them read the LEDs again; another key does not.
+    QLineEdit elsewhere;
+    QTest::keyClick(&elsewhere, Qt::Key_A);
+    QCOMPARE(indicators.NumLock()->text(), QString());
+    QTest::keyClick(&elsewhere, Qt::Key_NumLock);
+    QCOMPARE(indicators.NumLock()->text(), QStringLiteral("NUM"));
     QCOMPARE(indicators.CapsLock()->text(), QString());
     QCOMPARE(indicators.CapsLock()->width(), capsWidth);
+    // So does the program becoming active again: a lock may have changed in another one.
+    setLed(QStringLiteral("input3::scrolllock"), "1");
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    QCOMPARE(indicators.ScrollLock()->text(), QString());
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    QCOMPARE(indicators.ScrollLock()->text(), QStringLiteral("SCRL"));
 
     // The frame's status bar ends with them, as CAP, NUM and SCRL.
     Fixture fixture;
@@ -284,11 +322,22 @@ void MainFrameTest::layoutAndRecentFilesAreKept() {
     std::ofstream(file) << ":0400000055308C00EB\r\n:00000001FF\r\n";
     {
         auto frame = fixture.Start();
-        QVERIFY(frame->OpenFile(QString::fromStdString(file)));
+        bool opened = false;
+        // Read once: what the window keeps to notice changes on disk comes from the load.
+        QCOMPARE(OpensOf(file, [&] { opened = frame->OpenFile(QString::fromStdString(file)); }), 1);
+        QVERIFY(opened);
         frame->Action(32823)->trigger();  // hides the Operations toolbar
         frame->resize(760, 640);  // within the offscreen screen: a larger one is not restored
+        fixture.options.gotoAddress = 0x21;
+        // The values and the layout are not written while the window works: they go in one
+        // write as it closes.
+        QCOMPARE(fixture.store.Load().gotoAddress, 0);
+        QVERIFY(fixture.store.LoadWindowLayout().placement.empty());
+        QVERIFY(!frame->SettingsSaved());
         QVERIFY(frame->close());
+        QVERIFY(frame->SettingsSaved());
     }
+    QCOMPARE(fixture.store.Load().gotoAddress, 0x21);
     QCOMPARE(fixture.store.LoadRecentFiles(), std::vector<std::string>{file});
     auto again = fixture.Start();
     QVERIFY(!again->Action(32823)->isChecked());

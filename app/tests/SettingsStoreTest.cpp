@@ -144,7 +144,10 @@ TEST_F(SettingsStoreTest, WindowLayoutAndRecentFilesKeepTheirBytesAndOrder) {
     CSettingsStore store;
     std::string error;
     const std::string geometry("\x01\xd9\xd0\xcb\x00\x03[x]=y\n\0", 12);  // any bytes, a zero too
-    ASSERT_TRUE(store.SaveWindowLayout({geometry, "bars"}, error)) << error;
+    COptions options = store.Load();
+    options.gotoAddress = 0x40;
+    ASSERT_TRUE(store.SaveAtExit(options, WindowLayout{geometry, "bars"}, error)) << error;
+    EXPECT_EQ(store.Load().gotoAddress, 0x40);  // the eight values go in the same write
     const std::vector<std::string> files{"/a/one.hex", "/b/two words.bin", "/c/3.hex"};
     ASSERT_TRUE(store.SaveRecentFiles(files, error)) << error;
     ASSERT_TRUE(store.Save(store.Load(), error)) << error;  // the eight values leave them alone
@@ -153,10 +156,14 @@ TEST_F(SettingsStoreTest, WindowLayoutAndRecentFilesKeepTheirBytesAndOrder) {
     EXPECT_EQ(store.LoadWindowLayout().barState, "bars");
     EXPECT_TRUE(store.LoadWindowLayout().statusBar);
     EXPECT_EQ(store.LoadRecentFiles(), files);
-    ASSERT_TRUE(store.SaveWindowLayout({geometry, "bars", false}, error)) << error;
+    ASSERT_TRUE(store.SaveAtExit(options, WindowLayout{geometry, "bars", false}, error)) << error;
     EXPECT_FALSE(store.LoadWindowLayout().statusBar);
     ASSERT_TRUE(store.SaveRecentFiles({"/only.hex"}, error)) << error;
     EXPECT_EQ(store.LoadRecentFiles(), std::vector<std::string>{"/only.hex"});  // older slots are gone
+    // A window closed on a busy run leaves the layout saved before as it was.
+    ASSERT_TRUE(store.SaveAtExit(options, std::nullopt, error)) << error;
+    EXPECT_EQ(store.LoadWindowLayout().barState, "bars");
+    EXPECT_EQ(store.LoadRecentFiles(), std::vector<std::string>{"/only.hex"});
 }
 
 // The tools' settings are set by hand and read, never written back.

@@ -281,6 +281,32 @@ TEST(BoardExecutableTest, SigtermEndsItAndTheStateOutlivesIt) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
 }
 
+TEST(BoardExecutableTest, TheStateIsSavedWhenARunEndsAndWhenItIsStopped) {
+    const korvane::testing::TempFolder folder;
+    const auto link = folder / "ttyKORVANE";
+    const auto state = folder / "chip.state";
+    BoardProcess board({"--link", link.string(), "--state", state.string()}, folder / "stderr");
+    ASSERT_FALSE(board.FirstLine().empty());
+    const std::string fresh = korvane::testing::TempFolder::Read(state);
+    Port port(link.string());
+    // Each reply leaves only once its frame has been handled, save included.
+    ASSERT_EQ(port.Exchange(Request(0x02, {5}), 4), Reply(0x02, {0}));
+    ASSERT_EQ(port.Exchange(WriteRequest(kCode, 0x10, {0x34, 0x12}), 4), Reply(0x04, {0}));
+    EXPECT_EQ(korvane::testing::TempFolder::Read(state), fresh);  // not after every frame
+    ASSERT_EQ(port.Exchange(Request(0x02, {0}), 4), Reply(0x02, {0}));
+    EXPECT_NE(korvane::testing::TempFolder::Read(state).find("mode 5 code\n0010: 1234"), std::string::npos);
+
+    // A run still going when the simulator is stopped is saved as it stops.
+    ASSERT_EQ(port.Exchange(Request(0x02, {5}), 4), Reply(0x02, {0}));
+    ASSERT_EQ(port.Exchange(WriteRequest(kCode, 0x20, {0x78, 0x56}), 4), Reply(0x04, {0}));
+    EXPECT_EQ(korvane::testing::TempFolder::Read(state).find("5678"), std::string::npos);
+    board.Signal(SIGTERM);
+    EXPECT_EQ(board.Wait(), 0);
+    const std::string saved = korvane::testing::TempFolder::Read(state);
+    EXPECT_NE(saved.find("0010: 1234"), std::string::npos);
+    EXPECT_NE(saved.find("0020: 5678"), std::string::npos);
+}
+
 TEST(BoardExecutableTest, RefusesACorruptStateFile) {
     const korvane::testing::TempFolder folder;
     const auto state = folder.Write("chip.state", "korvane-board state 1\nmode 99 code\nend\n");

@@ -61,6 +61,22 @@ TEST(BoardSimulatorTest, RunModeIsAStateAndIdentifyStillWorks) {
     EXPECT_FALSE(board.RunMode());
 }
 
+TEST(BoardSimulatorTest, AtRestBetweenRunsOnly) {
+    BoardSimulator board;
+    EXPECT_TRUE(board.AtRest());
+    SetDevice(board, 5);
+    EXPECT_FALSE(board.AtRest());  // a run is programming the chip
+    SetDevice(board, 0);
+    EXPECT_TRUE(board.AtRest());
+    SetDevice(board, 8);
+    EXPECT_TRUE(board.AtRest());  // run mode outlives its run
+    SetDevice(board, 0);
+    ASSERT_EQ(Exchange(board, Request(0x07)), Ok(0x07));
+    EXPECT_FALSE(board.AtRest());  // the firmware is being replaced
+    ASSERT_EQ(Exchange(board, Request(0x08)), Ok(0x08));
+    EXPECT_TRUE(board.AtRest());
+}
+
 TEST(BoardSimulatorTest, DataBlockReadsBackAsWritten) {
     BoardSimulator board;
     SetDevice(board, 5);

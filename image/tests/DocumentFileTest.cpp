@@ -94,6 +94,34 @@ TEST_F(DocumentFileTest, LongBinaryFileIsCutAtSixtyFourKilobytesWhenTheUserAgree
     EXPECT_FALSE(refused.Data().IsPresent());
 }
 
+// A caller that keeps the file (to tell a change on disk from its own save) gets it from the
+// load or the save, without reading it again; a file read in part gives nothing.
+TEST_F(DocumentFileTest, ALoadGivesTheBytesItReadWholeAndASaveTheBytesItWrote) {
+    FakePrompter prompter;
+    const fs::path hex = PathOf("fw.hex");
+    const std::string text = testing::Record(0, 0, {0x8C, 0x28}) + "\r\n:00000001FF\r\n";
+    WriteFile(hex, text);
+    CHexDoc doc;
+    EXPECT_EQ(LoadDocument(doc, hex, "PIC16F84", prompter).content, text);
+
+    const fs::path bin = PathOf("eeprom.bin");
+    WriteFile(bin, std::string("\x01\x00\xFF", 3));
+    CHexDoc binary;
+    EXPECT_EQ(LoadDocument(binary, bin, "", prompter).content, std::string("\x01\x00\xFF", 3));
+    const fs::path big = PathOf("big.bin");
+    WriteFile(big, std::string(70000, 'x'));
+    CHexDoc cut;
+    const FileResult partly = LoadDocument(cut, big, "", prompter);
+    ASSERT_TRUE(partly.IsOk());
+    EXPECT_TRUE(partly.content.empty());
+
+    doc.Code().bytes[3] = 0x12;
+    const fs::path saved = PathOf("saved.hex");
+    const FileResult written = SaveDocument(doc, saved, "PIC16F84", prompter);
+    ASSERT_TRUE(written.IsOk());
+    EXPECT_EQ(written.content, ReadFile(saved));
+}
+
 TEST_F(DocumentFileTest, EmptyOrMissingBinaryFilesAreNotOpened) {
     const fs::path empty = PathOf("empty.bin");
     WriteFile(empty, "");

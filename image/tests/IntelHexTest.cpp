@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -292,6 +293,35 @@ TEST(IntelHexWriter, ReadingBackGivesTheSameImage) {
         }
     }
     EXPECT_EQ(Write(loaded->doc, "PIC16F877"), text);
+}
+
+// Keeps what the writer said was coming and what came.
+class MeasuringSink final : public LineSink {
+public:
+    void Reserve(std::size_t size) override {
+        EXPECT_TRUE(text.empty()) << "announced after writing";
+        reserved.push_back(size);
+    }
+    void Write(std::string_view line) override { text.append(line); }
+    std::vector<std::size_t> reserved;
+    std::string text;
+};
+
+TEST(IntelHexWriter, AnnouncesTheTextOfAWholeImageOnceBeforeWritingIt) {
+    CHexDoc binary;  // 64 KB of Data as words from 0x4200: past 64 KB twice
+    binary.SetBinaryImage(std::vector<std::uint8_t>(0x10000, 0x5A));
+    CHexDoc pic, eeprom;
+    pic.NewImage("PIC16F877");
+    eeprom.NewImage("24LC256");
+    const std::pair<const CHexDoc*, const char*> images[] = {{&pic, "PIC16F877"}, {&eeprom, "24LC256"},
+                                                             {&binary, "PIC16F84"}};
+    for (const auto& [doc, device] : images) {
+        MeasuringSink sink;
+        WriteIntelHex(*doc, sink, device);
+        ASSERT_EQ(sink.reserved.size(), 1U) << device;
+        EXPECT_GE(sink.reserved[0], sink.text.size()) << device;
+        EXPECT_LE(sink.reserved[0], sink.text.size() + 128) << device;
+    }
 }
 
 TEST(IntelHexWriter, AddressesPastSixtyFourKilobytesUseExtendedRecords) {

@@ -92,10 +92,51 @@ TEST_F(WorkerResultsTest, APortFailureIsFollowedByWhatToDoAboutIt) {
     EXPECT_EQ(LogLines().size(), before + 2);  // its blank line and itself
 }
 
+// The window takes the worker's notifications a batch at a time: each acts as it would alone,
+// in order, but the progress window shows one count per batch, the latest.
+TEST_F(WorkerResultsTest, ABatchActsInOrderAndShowsItsLatestCountOnce) {
+    CHexDoc doc;
+    doc.NewImage("PIC16F877");  // 256 Data bytes
+    ui_.active = &doc;
+    doc.Data().marks.assign(doc.Data().marks.size(), CellMark::MarkEmpty);
+    std::vector<Notification> transfer = {{NTF_WRITE_STARTED_DATA, 0, {}}, {NTF_WRITE_STARTED, 64, {}}};
+    for (std::uint32_t cell = 0; cell < 64; ++cell) {
+        transfer.push_back({NTF_CELL_OK, CellWord(1, cell), {}});
+        if (cell % 16 == 15) transfer.push_back({NTF_PROGRESS, cell + 1, {}});
+    }
+    const std::span<const Notification> all(transfer);
+    operations_.OnWorkerNotify(all.first(2 + 17));  // the start, 16 cells and their count
+    ASSERT_EQ(ui_.progressShown.size(), 2U);
+    EXPECT_EQ(ui_.progressShown.back().done, 16U);
+    operations_.OnWorkerNotify(all.subspan(2 + 17));  // 48 cells and three counts
+    ASSERT_EQ(ui_.progressShown.size(), 3U);
+    EXPECT_EQ(ui_.progressShown.back().done, 64U);
+    for (std::uint32_t cell = 0; cell < 64; ++cell) EXPECT_EQ(doc.Data().marks[cell], CellMark::MarkDefined) << cell;
+    EXPECT_EQ(doc.Data().marks[64], CellMark::MarkEmpty);
+
+    // The count before the end is shown with the end, which finishes the transfer after it.
+    operations_.OnWorkerNotify(std::vector<Notification>{{NTF_PROGRESS, 70, {}}, {NTF_WRITE_FAILED, 0, {}}});
+    ASSERT_EQ(ui_.progressShown.size(), 4U);
+    EXPECT_EQ(ui_.progressShown.back().done, 70U);
+    EXPECT_EQ(ui_.progressShown.back().status, "Failure");
+    EXPECT_EQ(LogLines(), (std::vector<LogLine>{{"", MsgPlain},
+                                                {"Write started (Data Memory)...", MsgInfo},
+                                                {"Write failed", MsgFailure}}));
+
+    // A batch that ends on counts leaves the last one shown, not an earlier one.
+    operations_.OnWorkerNotify(std::vector<Notification>{{NTF_READ_STARTED, 100, {}}, {NTF_PROGRESS, 40, {}},
+                                                         {NTF_PROGRESS, 80, {}}});
+    ASSERT_EQ(ui_.progressShown.size(), 6U);
+    EXPECT_EQ(ui_.progressShown[4].done, 0U);
+    EXPECT_EQ(ui_.progressShown[5].done, 80U);
+    EXPECT_EQ(ui_.progressShown[5].TitleLine(), "Reading...");
+}
+
 TEST_F(WorkerResultsTest, SilentOperationsIgnoreEveryNotification) {
     operations_.Builders().SetSilent();
     Notify({{NTF_WRITE_STARTED, 10, {}}, {NTF_WRITE_FAILED, 0, {}}, {NTF_RUN_MODE_ON, 0, {}},
             {NTF_PORT_FAILED, 0, {}}});
+    operations_.OnWorkerNotify(std::vector<Notification>{{NTF_PROGRESS, 5, {}}});
     EXPECT_TRUE(log_.Lines().empty());
     EXPECT_TRUE(ui_.progressShown.empty());
     EXPECT_TRUE(ui_.runModeShown.empty());

@@ -60,6 +60,14 @@ CProgressDlg::CProgressDlg(QWidget* parent)
     layout->addLayout(buttons);
     layout->addWidget(status_);
 
+    // The lines that change with every count keep one size, wide enough for the longest
+    // count, so a new count repaints them without laying the window out again.
+    ProgressModel widest;
+    widest.total = widest.done = std::numeric_limits<std::uint32_t>::max();
+    const QString widestCount = QString::fromStdString(widest.CountLine());
+    const int countWidth = std::max(count_->minimumWidth(), count_->fontMetrics().horizontalAdvance(widestCount));
+    for (QLabel* line : {count_, rateLine_}) line->setFixedSize(countWidth, line->fontMetrics().height());
+
     connect(stop_, &QPushButton::clicked, this, &CProgressDlg::stopRequested);
     connect(hide_, &QPushButton::clicked, this, &CProgressDlg::reject);
 }

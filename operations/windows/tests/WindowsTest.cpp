@@ -178,6 +178,14 @@ void WindowsTest::progressDialogFollowsTheModel() {
     QCOMPARE(bar->value(), 300);
     QVERIFY(!Button(&dialog, "Hide")->isEnabled());
     QVERIFY(Button(&dialog, "STOP")->isEnabled());
+    // A new count changes no size, so it lays nothing out again; the longest count fits.
+    for (const QString& name : {QStringLiteral("Cells transfered"), QStringLiteral("Rate")}) {
+        auto* line = Named<QLabel>(&dialog, name);
+        QCOMPARE(line->minimumSize(), line->maximumSize());
+    }
+    auto* count = Named<QLabel>(&dialog, QStringLiteral("Cells transfered"));
+    QVERIFY(count->fontMetrics().horizontalAdvance(QStringLiteral("Cells transfered : 4294967295 of 4294967295")) <=
+            count->width());
 
     model.status = "Failure";
     model.hideEnabled = true;
