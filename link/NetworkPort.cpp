@@ -33,6 +33,14 @@ constexpr const char* kNotOpen = "port not open";
 
 std::string OsText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
+// How a connection ended: an orderly close (error 0), or a reset, which is how a server that
+// went away mid-exchange usually shows.
+std::string HowItBroke(int error) {
+    if (error == 0 || error == ECONNRESET || error == EPIPE || error == ECONNABORTED)
+        return "the server closed the connection";
+    return "the connection broke: " + OsText(error);
+}
+
 std::string Seconds(std::chrono::milliseconds time) { return std::to_string(time.count() / 1000) + " s"; }
 
 // A name look-up that the port can stop waiting for: getaddrinfo has no time-out of its own,
@@ -207,19 +215,15 @@ struct CNetworkPort::State {
         ::pollfd watch{fd, POLLIN, 0};
         const int ready = ::poll(&watch, 1, wait);
         if (ready < 0 && errno != EINTR) {
-            Lost(PORT_READ_FAILED, OsText(errno));
+            Lost(PORT_READ_FAILED, HowItBroke(errno));
             return -1;
         }
         if (ready <= 0) return 0;
         std::uint8_t chunk[4096];
         const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n == 0) {
-            Lost(PORT_READ_FAILED, "the server closed the connection");
-            return -1;
-        }
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
-            Lost(PORT_READ_FAILED, "the connection broke: " + OsText(errno));
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
+        if (n <= 0) {
+            Lost(PORT_READ_FAILED, HowItBroke(n == 0 ? 0 : errno));
             return -1;
         }
         const std::span<const std::uint8_t> got(chunk, static_cast<std::size_t>(n));
@@ -250,7 +254,7 @@ struct CNetworkPort::State {
         std::size_t sent = 0;
         const int error = SendAll(command, Clock::now() + kPerByte, sent);
         if (error == ECANCELED) return Fail(failure, kStopped);
-        if (error != 0) return Lost(failure, "the connection broke: " + OsText(error));
+        if (error != 0) return Lost(failure, HowItBroke(error));
         return PORT_OK;
     }
 
@@ -391,7 +395,7 @@ std::uint32_t CNetworkPort::Write(const std::uint8_t* buffer, std::uint32_t coun
     if (error == 0) return PORT_OK;
     if (error == ECANCELED) return s.Fail(PORT_WRITE_FAILED, kStopped);
     if (error == ETIMEDOUT) return s.Fail(sent == 0 ? PORT_NOTHING_WRITTEN : PORT_PARTLY_WRITTEN, kTimedOut);
-    return s.Lost(PORT_WRITE_FAILED, "the connection broke: " + OsText(error));
+    return s.Lost(PORT_WRITE_FAILED, HowItBroke(error));
 }
 
 std::uint32_t CNetworkPort::SetDTR() { return state_->Control(kControlDtrOn, PORT_SET_DTR_FAILED); }

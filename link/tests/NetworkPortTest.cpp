@@ -209,7 +209,7 @@ TEST(NetworkPort, ARefusalDuringSetUpSaysWhatWasRefused) {
              s.Send({kIac, kDont, kComPort});
          },
          "refused serial port control"},
-        {"closed at once", [](ScriptedServer& s) { s.Hangup(); }, "the connection"},
+        {"closed at once", [](ScriptedServer& s) { s.Hangup(); }, "the server closed the connection"},
     };
     for (const auto& c : cases) {
         ScriptedServer server(c.script);
