@@ -46,11 +46,11 @@ struct Outcome {
 // How ser2net serves the board, and how the port is named for it.
 struct Accepter {
     const char* name;
-    const char* yaml;
+    const char* yaml;  // ser2net's protocol in front of the TCP accepter
     const char* scheme;
 };
 const Accepter kRfc2217{"Rfc2217", "telnet(rfc2217)", "rfc2217://"};
-const Accepter kRawTcp{"RawTcp", "tcp", "tcp://"};
+const Accepter kRawTcp{"RawTcp", "", "tcp://"};
 
 // PIC16F84: Code words 3055 00FF 28FF (0xFF bytes on the wire), Data 12 FF, configuration 3FF1.
 const std::string kPic16f84File = DataRecord(0x0000, {0x55, 0x30, 0xFF, 0x00, 0xFF, 0x28}) +
@@ -139,6 +139,7 @@ protected:
     // korvane's silent run on COM3, which the settings map to the port name.
     Outcome Silent(const std::string& portName, const std::string& cmd, const std::string& chip,
                    const fs::path& file) const {
+        fs::create_directories(folder_ / "config" / "Tovak");
         folder_.Write("config/Tovak/Korvane.conf", "[Ports]\nCOM3=" + portName + "\n");
         return Run({KORVANE_EXE, "SILENT", "cmd=" + cmd, "port=3", "chip=\"" + chip + "\"",
                     "file=\"" + file.string() + "\""});
@@ -150,7 +151,6 @@ protected:
 class NetworkAccepterTest : public NetworkEndToEnd, public ::testing::WithParamInterface<Accepter> {};
 
 TEST_P(NetworkAccepterTest, KorvanectlWritesVerifiesReadsAndErasesThroughTheServer) {
-    fs::create_directories(folder_ / "config");
     ServedBoard served(folder_, "board");
     Ser2netProcess server(folder_.Path(), {{served.board->DevicePath(), GetParam().yaml}});
     const std::string port = NameFor(GetParam(), server);
@@ -166,9 +166,10 @@ TEST_P(NetworkAccepterTest, KorvanectlWritesVerifiesReadsAndErasesThroughTheServ
         << write.err;
 
     EXPECT_EQ(Korvanectl({"verify", "--port", port, "--chip", "PIC16F84", pic.string()}).exitCode, 0);
-    const Outcome read = Korvanectl({"read", "--port", port, "--chip", "PIC16F84", "back.hex"});
+    const std::string back = (folder_ / "back.hex").string();
+    const Outcome read = Korvanectl({"read", "--port", port, "--chip", "PIC16F84", back});
     ASSERT_EQ(read.exitCode, 0) << read.err;
-    EXPECT_EQ(Korvanectl({"verify", "--port", served.board->DevicePath(), "--chip", "PIC16F84", "back.hex"}).exitCode, 0);
+    EXPECT_EQ(Korvanectl({"verify", "--port", served.board->DevicePath(), "--chip", "PIC16F84", back}).exitCode, 0);
     const Outcome erase = Korvanectl({"erase", "--port", port, "--chip", "PIC16F84"});
     EXPECT_EQ(erase.exitCode, 0) << erase.err;
     EXPECT_TRUE(StateSection(served.state, "mode 6 code").empty());
@@ -178,9 +179,10 @@ TEST_P(NetworkAccepterTest, KorvanectlWritesVerifiesReadsAndErasesThroughTheServ
     const fs::path eeprom = folder_.Write("eeprom.bin", EepromBytes());
     const Outcome eepromWrite = Korvanectl({"write", "--port", port, "--chip", "24LC16B", eeprom.string()});
     ASSERT_EQ(eepromWrite.exitCode, 0) << eepromWrite.err;
-    const Outcome eepromRead = Korvanectl({"read", "--port", port, "--chip", "24LC16B", "eeprom-back.bin"});
+    const Outcome eepromRead =
+        Korvanectl({"read", "--port", port, "--chip", "24LC16B", (folder_ / "eeprom-back.bin").string()});
     ASSERT_EQ(eepromRead.exitCode, 0) << eepromRead.err;
-    EXPECT_EQ(TempFolder::Read(folder_ / "eeprom-back.bin"), EepromBytes());
+    EXPECT_TRUE(TempFolder::Read(folder_ / "eeprom-back.bin") == EepromBytes());
     EXPECT_EQ(Korvanectl({"verify", "--port", served.board->DevicePath(), "--chip", "24LC16B", eeprom.string()}).exitCode,
               0);
 }
@@ -208,9 +210,10 @@ TEST_P(NetworkAccepterTest, SilentRunWritesVerifiesAndErasesThroughAMappedPort) 
     const Outcome eepromWrite = Silent(port, "write", "24LC16B", eeprom);
     EXPECT_EQ(eepromWrite.exitCode, 0) << eepromWrite.err;
     EXPECT_EQ(Silent(port, "verify", "24LC16B", eeprom).exitCode, 0);
-    const Outcome local = Korvanectl({"read", "--port", served.board->DevicePath(), "--chip", "24LC16B", "back.bin"});
+    const Outcome local =
+        Korvanectl({"read", "--port", served.board->DevicePath(), "--chip", "24LC16B", (folder_ / "back.bin").string()});
     ASSERT_EQ(local.exitCode, 0) << local.err;
-    EXPECT_EQ(TempFolder::Read(folder_ / "back.bin"), bytes);
+    EXPECT_TRUE(TempFolder::Read(folder_ / "back.bin") == bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Accepters, NetworkAccepterTest, ::testing::Values(kRfc2217, kRawTcp),
@@ -276,7 +279,9 @@ TEST_F(NetworkEndToEnd, AnUnreachableServerIsAPortFailureThatSaysWhy) {
         const Outcome ping = Korvanectl({"ping", "--port", c.port, "--json"});
         EXPECT_EQ(ping.exitCode, c.exitCode) << c.port << ": " << ping.err;
         EXPECT_NE(ping.err.find(c.says), std::string::npos) << c.port << ": " << ping.err;
-        if (c.exitCode == 4) EXPECT_NE(Json::parse(ping.out)["portError"].get<std::string>().find(c.says), std::string::npos);
+        if (c.exitCode == 4) {
+            EXPECT_NE(Json::parse(ping.out)["portError"].get<std::string>().find(c.says), std::string::npos);
+        }
     }
     // The silent run says it on its one error line.
     const Outcome silent = Silent(nothing, "verify", "PIC16F84", folder_.Write("pic.hex", kPic16f84File));

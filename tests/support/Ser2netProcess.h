@@ -61,7 +61,7 @@ class Ser2netProcess {
 public:
     struct Line {
         std::string device;    // the serial device it bridges to
-        std::string accepter;  // "telnet(rfc2217)" or "tcp"
+        std::string protocol;  // "telnet(rfc2217)", or empty for raw TCP
     };
 
     // The executable, or empty when ser2net is not installed: the caller skips.
@@ -75,8 +75,9 @@ public:
         std::string yaml = "%YAML 1.1\n---\n";
         for (std::size_t i = 0; i < lines.size(); ++i) {
             ports_.push_back(UnusedLoopbackPort());
-            yaml += "connection: &board" + std::to_string(i) + "\n  accepter: " + lines[i].accepter +
-                    ",tcp,127.0.0.1," + std::to_string(ports_.back()) + "\n  connector: serialdev," + lines[i].device +
+            const std::string stack = lines[i].protocol.empty() ? "" : lines[i].protocol + ",";
+            yaml += "connection: &board" + std::to_string(i) + "\n  accepter: " + stack + "tcp,127.0.0.1," +
+                    std::to_string(ports_.back()) + "\n  connector: serialdev," + lines[i].device +
                     ",19200n81,local\n  options:\n    kickolduser: true\n";
         }
         const std::filesystem::path config = folder_ / ("ser2net-" + std::to_string(ports_.front()) + ".yaml");
