@@ -474,8 +474,6 @@ void MainFrameTest::deviceConfigurationStoresTheWordOfTheImagesDevice() {
     QVERIFY(special.bytes == before);
 }
 
-}  // namespace korvane
-
 // A board served by ser2net over RFC 2217 on the loopback interface; the port is typed into
 // the device bar.
 struct NetworkBoardFixture {
@@ -567,6 +565,8 @@ void MainFrameTest::serverStoppedMidWriteLeavesTheWindowUsable() {
     QVERIFY(frame->Action(ID_FILE_OPEN)->isEnabled());
     QVERIFY(!frame->ChildWindow()->View()->IsReadOnly());
 }
+
+}  // namespace korvane
 
 QTEST_MAIN(korvane::MainFrameTest)
 #include "MainFrameTest.moc"
