@@ -226,6 +226,10 @@ struct CNetworkPort::State {
             Lost(PORT_READ_FAILED, HowItBroke(n == 0 ? 0 : errno));
             return -1;
         }
+        // Acknowledge at once: a server that sends a reply in pieces and waits for the
+        // acknowledgement of one piece before the next would otherwise wait for a delayed one.
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
         const std::span<const std::uint8_t> got(chunk, static_cast<std::size_t>(n));
         if (Telnet()) {
             codec.Receive(got, pending);
