@@ -52,6 +52,12 @@ CDlgBar::CDlgBar(CDeviceBarModel& model, QWidget* parent) : QDockWidget(tr("Sett
     devices_->completer()->setCompletionMode(QCompleter::PopupCompletion);
     devices_->lineEdit()->setAccessibleName(tr("Device"));
 
+    // A port on the network is typed in: rfc2217://HOST:PORT or tcp://HOST:PORT.
+    ports_->setEditable(true);
+    ports_->setInsertPolicy(QComboBox::NoInsert);
+    ports_->lineEdit()->setAccessibleName(tr("Port"));
+    ports_->setToolTip(tr("A serial port, or a port on the network: rfc2217://HOST:PORT or tcp://HOST:PORT"));
+
     connect(ports_, &QComboBox::activated, this, [this](int index) {
         model_.PickPort(index);
         emit selectionChanged();
@@ -70,6 +76,7 @@ CDlgBar::CDlgBar(CDeviceBarModel& model, QWidget* parent) : QDockWidget(tr("Sett
         emit selectionChanged();
     });
     connect(devices_->lineEdit(), &QLineEdit::editingFinished, this, &CDlgBar::PickTypedDevice);
+    connect(ports_->lineEdit(), &QLineEdit::editingFinished, this, &CDlgBar::PickTypedPort);
 }
 
 void CDlgBar::Sync() {
@@ -81,6 +88,16 @@ void CDlgBar::Sync() {
 void CDlgBar::SetDeviceChoiceEnabled(bool enabled) {
     manufacturers_->setEnabled(enabled);
     devices_->setEnabled(enabled);
+}
+
+// A typed port name goes to the model, which takes it or says why not; the list then shows
+// what the model holds.
+void CDlgBar::PickTypedPort() {
+    const std::string typed = ports_->currentText().trimmed().toStdString();
+    if (typed == model_.Ports().CurrentText()) return;
+    const bool taken = model_.TypePort(typed);
+    Show(ports_, model_.Ports());
+    if (taken) emit selectionChanged();
 }
 
 // A typed name that is in the list picks that device; anything else puts the current one back.

@@ -33,6 +33,7 @@ signals:
 
 private:
     void PickTypedDevice();
+    void PickTypedPort();
 
     CDeviceBarModel& model_;
     QComboBox* ports_;

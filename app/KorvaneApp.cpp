@@ -107,11 +107,10 @@ void CKorvaneApp::RunSilent(const CCommandLine& line) {
             reason += ": the board did not finish within 30 seconds";
         } else if (const std::string logged = frameSink.Reason(); !logged.empty()) {
             reason = logged;
-            if (frameSink.PortFailed()) {
-                reason += " " + options_.commPort;
-                // The port's reason names the device it opened and says what to do.
-                if (const std::string why = queue.LastPortError(); !why.empty()) reason += ": " + why;
-            }
+            if (frameSink.PortFailed()) reason += " " + options_.commPort;
+            // The port's reason (it could not open, or its connection broke off) names the
+            // device or server and says what to do.
+            if (const std::string why = queue.LastPortError(); !why.empty()) reason += ": " + why;
         }
     }
     PrintError(reason);

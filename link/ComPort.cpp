@@ -2,6 +2,7 @@
 
 #include "catalogue/TextCompare.h"
 #include "link/PortDiagnosis.h"
+#include "link/PortTiming.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,12 +23,7 @@ namespace korvane {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
-
-constexpr milliseconds kPerByte{1000};      // total time-out for each byte, reads and writes
-constexpr milliseconds kAfterLastByte{1000};  // a read ends this long after the last byte came
-constexpr milliseconds kSlice{100};         // longest wait between looks at the stop flag
+using namespace port_timing;
 
 constexpr int kLowLatency = ASYNC_LOW_LATENCY;
 
@@ -152,13 +148,6 @@ std::uint32_t ParseSettings(std::string_view text, ParsedSettings& parsed) {
         }
     }
     return PORT_OK;
-}
-
-// Milliseconds to wait in the next poll, at most one slice; -1 once the deadline has passed.
-int NextWait(Clock::time_point deadline) {
-    const auto left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return -1;
-    return static_cast<int>(std::min(std::chrono::ceil<milliseconds>(left), kSlice).count());
 }
 
 }  // namespace

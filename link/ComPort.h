@@ -61,7 +61,7 @@ std::string DefaultPortPath(std::string_view portName);
 // The serial port to the programmer board: blocking exact-length transfers with time-outs
 // (n x 1000 ms for n bytes, 1000 ms between bytes), raw 8-bit data, DTR up and RTS down.
 // Used by one thread at a time.
-class CComPort : public BoardPort {
+class CComPort : public LinkPort {
 public:
     explicit CComPort(PortResolver resolver = DefaultPortPath);
     ~CComPort() override;
@@ -74,28 +74,27 @@ public:
     std::uint32_t SetSettings(const PortSettings& settings);
     virtual std::uint32_t Open();
     std::uint32_t Close();
-    bool IsOpen() const;
+    bool IsOpen() const override;
     std::string GetPortName() const;  // "COM1".."COM8", or the device path given to Configure
 
     std::uint32_t Read(std::uint8_t* buffer, std::uint32_t count) override;
     std::uint32_t Write(const std::uint8_t* buffer, std::uint32_t count) override;
     virtual std::uint32_t WriteByte(std::uint8_t byte);
 
-    std::uint32_t PurgeInput();
+    std::uint32_t PurgeInput() override;
     std::uint32_t PurgeOutput();
     std::uint32_t SetRTS();
-    std::uint32_t ClearRTS();
-    std::uint32_t SetDTR();
+    std::uint32_t ClearRTS() override;
+    std::uint32_t SetDTR() override;
     std::uint32_t ClearDTR();
 
     std::uint32_t LastReadCount() const;
     std::uint32_t LastWriteCount() const;
     // The operating system's words for the last failure, for the log; when the device cannot
     // be opened (1001), why and what to do about it.
-    const std::string& LastOsError() const;
+    const std::string& LastOsError() const override;
 
-    // While *stop is true, transfers give up at their next wait (within about 100 ms).
-    void SetStopRequest(const std::atomic<bool>* stop);
+    void SetStopRequest(const std::atomic<bool>* stop) override;
 
     const PortSettings& Settings() const;  // what the next Open applies
     int NativeHandle() const;              // the open descriptor, -1 when closed

@@ -17,7 +17,7 @@ namespace {
 void LowerThreadPriority() { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19); }
 
 // DTR up and RTS down power the board's interface; it needs a moment before it listens.
-bool PreparePort(CComPort& port) {
+bool PreparePort(LinkPort& port) {
     if (!port.IsOpen() || port.SetDTR() != PORT_OK || port.ClearRTS() != PORT_OK) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return port.PurgeInput() == PORT_OK;
@@ -118,10 +118,8 @@ void CCommandQueue::WorkerProc(std::thread previous) {
     const PortTarget target = portTarget_();
     std::uint32_t result = kWorkerSucceeded;
     {
-        CComPort port(target.resolver);
-        port.SetStopRequest(&stop_);
-        port.Configure(FormatText("%s: baud=19200 parity=N data=8 stop=1", target.portName.c_str()));
-        result = RunQueue(port);
+        const std::unique_ptr<LinkPort> port = OpenRunPort(target, &stop_);
+        result = RunQueue(*port);
     }  // the port closes before the worker counts as ended
     exitCode_ = result;
     {
@@ -133,7 +131,17 @@ void CCommandQueue::WorkerProc(std::thread previous) {
     if (runEndedListener_) runEndedListener_();
 }
 
-std::uint32_t CCommandQueue::RunQueue(CComPort& port) {
+void CCommandQueue::ReportPort(LinkPort& port, const COMMAND& cmd) {
+    if (port.ConnectionLost()) {
+        std::lock_guard lock(mutex_);
+        if (!lastPortError_.empty()) return;  // said once
+        lastPortError_ = port.LastOsError();
+    }
+    const std::string notice = port.ConnectionLost() ? port.LastOsError() : port.TakeNotice();
+    if (!notice.empty()) PostNotification(cmd, NTF_PORT_NOTICE, 0, std::vector<std::uint8_t>(notice.begin(), notice.end()));
+}
+
+std::uint32_t CCommandQueue::RunQueue(LinkPort& port) {
     COMMAND* cmd = GetFirstCommand();
     const bool prepared = PreparePort(port);
     {
@@ -146,9 +154,12 @@ std::uint32_t CCommandQueue::RunQueue(CComPort& port) {
         RemoveAllAndLeave();
         return kWorkerFailed;
     }
+    if (cmd) ReportPort(port, *cmd);
     std::uint32_t result = kWorkerSucceeded;
     while (cmd) {
-        if (stop_ || RunRecord(port, *cmd, result) == Step::Stop) {
+        const bool stopped = stop_ || RunRecord(port, *cmd, result) == Step::Stop;
+        ReportPort(port, *cmd);
+        if (stopped) {
             RemoveAllAndLeave();
             return kWorkerFailed;
         }

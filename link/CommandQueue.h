@@ -2,6 +2,7 @@
 
 #include "link/Command.h"
 #include "link/ComPort.h"
+#include "link/PortFactory.h"
 
 #include <atomic>
 #include <chrono>
@@ -22,12 +23,6 @@ inline constexpr std::uint32_t kWorkerFailed = 11;
 inline constexpr std::uint32_t kWorkerTerminated = 111;
 inline constexpr std::uint32_t kWorkerStillActive = 259;
 
-// Which port a run opens: the name chosen by the user and how names become device paths.
-struct PortTarget {
-    std::string portName;  // "COM3", or an absolute device path
-    PortResolver resolver = DefaultPortPath;
-};
-
 // Where board commands are queued, and how the run that executes them is watched.
 class BoardQueue {
 public:
@@ -39,8 +34,9 @@ public:
     virtual bool WaitForRunEnd(std::chrono::milliseconds limit) const = 0;
     virtual std::uint32_t GetExitCode() const = 0;
     virtual void Terminate() = 0;
-    // Why the port of the latest run could not be opened or prepared, and what to do; empty
-    // when it could. Set before that run posts NTF_PORT_FAILED.
+    // Why the port of the latest run could not be opened or prepared, or why its connection
+    // broke off during the run, and what to do; empty when neither happened. Set before that
+    // run posts NTF_PORT_FAILED or NTF_PORT_NOTICE.
     virtual std::string LastPortError() const = 0;
 };
 
@@ -76,7 +72,9 @@ private:
     enum class Step { Next, Stop };
 
     void WorkerProc(std::thread previous);
-    std::uint32_t RunQueue(CComPort& port);
+    std::uint32_t RunQueue(LinkPort& port);
+    // Hands what the port has to say to the log, and the reason of a lost connection.
+    void ReportPort(LinkPort& port, const COMMAND& cmd);
     Step RunRecord(BoardPort& port, COMMAND& cmd, std::uint32_t& result);
     COMMAND* GetFirstCommand();
     // Removes the finished head; when nothing is left the worker leaves, decided under the lock.

@@ -71,6 +71,7 @@ enum NotificationCode : std::uint32_t {
     NTF_UPGRADE_STARTED = 64,
     NTF_RUN_MODE_OFF = 65,
     NTF_RUN_MODE_ON = 66,
+    NTF_PORT_NOTICE = 67,  // a line from the port for the log, its text in the block
 };
 
 // One notification: its code, its value, and for NTF_ID_DATA and NTF_CHECKSUM_DATA the

@@ -2,6 +2,7 @@
 
 #include "catalogue/DeviceTable.h"
 #include "link/ComPort.h"
+#include "link/NetworkAddress.h"
 
 #include <algorithm>
 #include <cctype>
@@ -86,6 +87,10 @@ void CDeviceBarModel::SelectFromSettings(bool upgradeOverride, bool upgradeAllow
 
 // A device path found on the system is as good as a COM name: the settings may hold either.
 void CDeviceBarModel::SelectPort(std::string_view name) {
+    if (IsNetworkPortName(name)) {
+        ports_.current = AddNetworkPort(name);
+        return;
+    }
     const int index = ports_.IndexOf(name);
     if (index < 0 || !(Utils::IsPortAvailable(name) || name.starts_with('/'))) {
         prompter_.ShowMessage("Port can not be opened.", MessageIcon::Error);
@@ -112,6 +117,30 @@ void CDeviceBarModel::SelectDevice(std::string_view name) {
 void CDeviceBarModel::PickPort(int index) {
     ports_.current = index;
     options_.commPort = ports_.CurrentText();
+}
+
+int CDeviceBarModel::AddNetworkPort(std::string_view name) {
+    std::string error;
+    if (!ParseNetworkAddress(name, error)) {
+        prompter_.ShowMessage(error, MessageIcon::Error);
+        return -1;
+    }
+    if (const int index = ports_.IndexOf(name); index >= 0) return index;
+    ports_.entries.emplace_back(name);
+    return static_cast<int>(ports_.entries.size()) - 1;
+}
+
+bool CDeviceBarModel::TypePort(std::string_view name) {
+    int index = ports_.IndexOf(name);
+    if (index < 0 && IsNetworkPortName(name)) {
+        index = AddNetworkPort(name);
+        if (index < 0) return false;
+    } else if (index < 0) {
+        prompter_.ShowMessage("Port can not be opened.", MessageIcon::Error);
+        return false;
+    }
+    PickPort(index);
+    return true;
 }
 
 void CDeviceBarModel::PickManufacturer(int index) {

@@ -38,6 +38,7 @@ public:
     void SelectFromSettings(bool upgradeOverride, bool upgradeAllowed);
 
     // "Port can not be opened." for a name that is not in the list: the list then has no selection.
+    // A network port name (rfc2217://HOST:PORT, tcp://HOST:PORT) joins the list.
     void SelectPort(std::string_view name);
     void SelectManufacturer(std::string_view name);  // empty: "[All]"; then the devices are refilled
     void SelectDevice(std::string_view name);         // names outside the list change nothing
@@ -46,6 +47,9 @@ public:
     // The user's picks. "ChipName" always names the device the list shows, so that what the
     // operations use is what the bar shows; a pick lays the open image out for its device.
     void PickPort(int index);
+    // A port name typed in: one in the list picks it, a network port name joins the list and is
+    // picked. Anything else says why and changes nothing; returns whether the port was taken.
+    bool TypePort(std::string_view name);
     void PickManufacturer(int index);
     void PickDevice(int index);
 
@@ -55,6 +59,8 @@ public:
 
 private:
     void RefillDevices();
+    // Adds a well-formed network port name to the list; its index, or -1 (said why) if not.
+    int AddNetworkPort(std::string_view name);
 
     COptions& options_;
     Prompter& prompter_;

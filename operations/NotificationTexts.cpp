@@ -173,6 +173,7 @@ std::vector<LogLine> LogLinesFor(const Notification& n) {
     case NTF_BLANK_RESULT_DATA: return {BlankCheckResult("Data", n.value)};
     case NTF_BLANK_RESULT_SPECIAL: return {BlankCheckResult("Special", n.value)};
     case NTF_VERIFY_MISMATCHES: return {VerifyResult(n.value)};
+    case NTF_PORT_NOTICE: return {{std::string(n.block.begin(), n.block.end()), MsgInfo}};
     default: return {};
     }
 }

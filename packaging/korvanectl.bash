@@ -8,7 +8,7 @@ _korvanectl_devices() {
 
 _korvanectl_ports() {
     local port
-    printf '%s\n' COM1 COM2 COM3 COM4 COM5 COM6 COM7 COM8
+    printf '%s\n' COM1 COM2 COM3 COM4 COM5 COM6 COM7 COM8 rfc2217:// tcp://
     for port in /dev/ttyUSB* /dev/ttyACM* /dev/serial/by-id/*; do
         [ -e "$port" ] && printf '%s\n' "$port"
     done
@@ -38,6 +38,8 @@ _korvanectl() {
             return ;;
         --port)
             mapfile -t COMPREPLY < <(compgen -W "$(_korvanectl_ports)" -- "$cur")
+            # A network port's scheme is only the start of its name.
+            if [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *:// ]]; then compopt -o nospace 2>/dev/null; fi
             return ;;
         --memory)
             # A comma-separated list: complete the memory after the last comma.

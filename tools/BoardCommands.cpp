@@ -8,6 +8,7 @@
 #include "image/HexDoc.h"
 #include "link/ComPort.h"
 #include "link/CommandQueue.h"
+#include "link/NetworkAddress.h"
 #include "operations/BoardContext.h"
 #include "operations/ImageCommands.h"
 #include "operations/MainFrameOperations.h"
@@ -239,10 +240,23 @@ bool IsComName(std::string_view name) {
     return std::all_of(name.begin() + 3, name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A network port name as it is, or why it is not one.
+std::optional<std::string> CheckedNetworkName(const std::string& name, std::string& error) {
+    if (ParseNetworkAddress(name, error)) return name;
+    return std::nullopt;
+}
+
 // The device path of the run's port: a COM name goes through the settings' "Ports" section
-// (without an entry COMn is /dev/ttyS(n-1)), a path is used as it is (made absolute). The
-// worker gets the path itself, so a name past COM8 opens the port it names too.
+// (without an entry COMn is /dev/ttyS(n-1)), a path is used as it is (made absolute), a network
+// port name (rfc2217://, tcp://, socket://) as it is. The worker gets the path itself, so a
+// name past COM8 opens the port it names too.
 std::optional<std::string> DevicePathFor(const std::string& port, std::string& error, int& exitCode) {
+    if (IsNetworkPortName(port)) {
+        exitCode = kExitUsage;
+        std::optional<std::string> checked = CheckedNetworkName(port, error);
+        if (!checked) error = "--port " + error;
+        return checked;
+    }
     if (port.find('/') != std::string::npos) {
         std::error_code ignored;
         return std::filesystem::absolute(port, ignored).lexically_normal().string();
@@ -252,12 +266,19 @@ std::optional<std::string> DevicePathFor(const std::string& port, std::string& e
                    [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
     if (!IsComName(name)) {
         error = "--port " + port + ": expected a port name such as COM1 (mapped to a device by the \"Ports\" "
-                "section of the settings) or a device path such as /dev/ttyUSB0";
+                "section of the settings), a device path such as /dev/ttyUSB0, or a network port such as "
+                "rfc2217://bench-7:7000";
         exitCode = kExitUsage;
         return std::nullopt;
     }
     const CSettingsStore store;
     const std::string path = store.Load().ResolvePort(name);
+    if (IsNetworkPortName(path)) {
+        exitCode = kExitPort;
+        std::optional<std::string> checked = CheckedNetworkName(path, error);
+        if (!checked) error = name + " is mapped to " + error + " in " + store.File().string();
+        return checked;
+    }
     if (!path.starts_with('/')) {
         error = name + " is mapped to \"" + path + "\" in " + store.File().string() + ", which is not a device path";
         exitCode = kExitPort;
@@ -672,11 +693,14 @@ int BoardRun::ProgramChip() {
             else QueueRecords(queue, cancel, sink);
         }
         exitCode = WaitForWorker(queue, cancel, sink);
+        // The reason names the device; without one, the device is all there is to say. A
+        // connection that broke off mid-run has its reason in the log already.
+        const std::string reason = queue.LastPortError();
         if (report_->PortFailed()) {
-            // The reason names the device; without one, the device is all there is to say.
-            const std::string reason = queue.LastPortError();
             portError_ = reason.empty() ? devicePath_ : reason;
             printer_.Line("korvanectl: " + portError_);
+        } else if (!reason.empty()) {
+            portError_ = reason;
         }
     }
 
@@ -770,10 +794,16 @@ std::string RepeatedPort(const std::vector<std::string>& ports) {
         int exitCode = kExitOk;
         const std::optional<std::string> path = DevicePathFor(port, error, exitCode);
         if (!path) continue;  // its own run reports it
-        // Through links too: a by-id name and the tty it points at are one device.
-        std::error_code unresolved;
-        std::string device = std::filesystem::weakly_canonical(*path, unresolved).string();
-        if (unresolved) device = *path;
+        std::string device;
+        if (std::string ignored; const auto address = ParseNetworkAddress(*path, ignored)) {
+            // rfc2217:// and tcp:// to one server port are one port too.
+            device = "network " + address->Endpoint();
+        } else {
+            // Through links too: a by-id name and the tty it points at are one device.
+            std::error_code unresolved;
+            device = std::filesystem::weakly_canonical(*path, unresolved).string();
+            if (unresolved) device = *path;
+        }
         const auto same = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == device; });
         if (same != seen.end()) return "--port " + same->second + " and --port " + port + " name the same port";
         seen.emplace_back(device, port);

@@ -17,10 +17,12 @@
 #include "tests/support/BoardSimulatorProcess.h"
 #include "tests/support/FakePrompter.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/Ser2netProcess.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -116,6 +118,8 @@ private slots:
     void closingDuringALongWriteLeavesTheLayoutUnsaved();
     void deviceConfigurationStoresTheWordOfTheImagesDevice();
     void unreadableSettingsAreSaidOnceInTheLog();
+    void writeVerifyAndReadThroughANetworkPort();
+    void serverStoppedMidWriteLeavesTheWindowUsable();
 };
 
 void MainFrameTest::deviceBarListsFollowTheSettings() {
@@ -605,6 +609,98 @@ void MainFrameTest::unreadableSettingsAreSaidOnceInTheLog() {
     QVERIFY(fixture.store.Save(fixture.options, error));  // as at exit
     fixture.options = fixture.store.Load();  // the next start finds the file readable
     QCOMPARE(said(*fixture.Start()), 0);
+}
+
+// A board served by ser2net over RFC 2217 on the loopback interface; the port is typed into
+// the device bar.
+struct NetworkBoardFixture {
+    NetworkBoardFixture(const char* device, std::vector<std::string> boardArguments = {})
+        : state(folder.path().toStdString() + "/chip.state") {
+        boardArguments.insert(boardArguments.end(), {"--state", state});
+        board = std::make_unique<testing::BoardSimulatorProcess>(KORVANE_BOARD, folder.path().toStdString(), boardArguments);
+        server = std::make_unique<testing::Ser2netProcess>(
+            folder.path().toStdString(), std::vector<testing::Ser2netProcess::Line>{{board->DevicePath(), "telnet(rfc2217)"}});
+        portName = "rfc2217://127.0.0.1:" + std::to_string(server->Port());
+        COptions saved;
+        saved.chipName = device;
+        saved.manufact = "Microchip";
+        fixture = std::make_unique<MainFrameTest::Fixture>(saved);
+    }
+    // Types the network port into the device bar as a user does.
+    void TypePort(CMainFrame& frame) const {
+        QLineEdit* typed = frame.DeviceBar()->PortList()->lineEdit();
+        typed->setFocus();
+        typed->selectAll();
+        QTest::keyClicks(typed, QString::fromStdString(portName));
+        QTest::keyClick(typed, Qt::Key_Return);
+    }
+    QTemporaryDir folder;
+    std::string state;
+    std::unique_ptr<testing::BoardSimulatorProcess> board;
+    std::unique_ptr<testing::Ser2netProcess> server;
+    std::string portName;
+    std::unique_ptr<MainFrameTest::Fixture> fixture;
+};
+
+void MainFrameTest::writeVerifyAndReadThroughANetworkPort() {
+    if (testing::Ser2netProcess::Executable().empty()) QSKIP("ser2net is not installed");
+    NetworkBoardFixture setup("PIC16F84");
+    auto frame = setup.fixture->Start();
+    setup.TypePort(*frame);
+    QCOMPARE(setup.fixture->options.commPort, setup.portName);
+    QCOMPARE(frame->DeviceBar()->PortList()->currentText().toStdString(), setup.portName);
+    QVERIFY(frame->OpenFile(QStringLiteral(EXAMPLES "/pic16f84-demo.hex")));
+
+    AcceptPlacementAndMemories();
+    frame->RunCommand(ID_WRITE_DEVICE);
+    QTRY_VERIFY_WITH_TIMEOUT(frame->Action(ID_WRITE_DEVICE)->isEnabled(), 30000);
+    QVERIFY(LogHas(*frame, "Write completed successfuly"));
+    CHexDoc example;
+    FakePrompter quiet;
+    QVERIFY(LoadDocument(example, EXAMPLES "/pic16f84-demo.hex", "PIC16F84", quiet).IsOk());
+    char first[32];
+    const ImageMemory& code = example.Memory(MemoryType::Code);
+    std::snprintf(first, sizeof first, "0000: %02X%02X", code.bytes[0], code.bytes[1]);
+    std::ifstream stateFile(setup.state);
+    const std::string chip((std::istreambuf_iterator<char>(stateFile)), std::istreambuf_iterator<char>());
+    QVERIFY2(chip.find(std::string("mode 6 code\n") + first) != std::string::npos, chip.c_str());
+
+    AcceptPlacementAndMemories();
+    frame->RunCommand(ID_VERIFY_DEVICE);
+    QTRY_VERIFY_WITH_TIMEOUT(frame->Action(ID_VERIFY_DEVICE)->isEnabled(), 30000);
+    QVERIFY(LogHas(*frame, "All the cells from file were successfully compared"));
+    QVERIFY(!LogHas(*frame, "VERIFY OPERATION COMPLETED WITH ERRORS."));
+
+    AcceptPlacementAndMemories();
+    frame->RunCommand(ID_READ_DEVICE);
+    QTRY_VERIFY_WITH_TIMEOUT(frame->Action(ID_READ_DEVICE)->isEnabled(), 30000);
+    QVERIFY(LogHas(*frame, "Read completed successfuly"));
+    CHexDoc* read = frame->ActiveDocument();
+    QVERIFY(read != nullptr);
+    for (std::uint32_t i = 0; i < code.Size(); ++i)
+        if (code.marks[i] != CellMark::MarkEmpty) QCOMPARE(read->Memory(MemoryType::Code).bytes[i], code.bytes[i]);
+}
+
+void MainFrameTest::serverStoppedMidWriteLeavesTheWindowUsable() {
+    if (testing::Ser2netProcess::Executable().empty()) QSKIP("ser2net is not installed");
+    NetworkBoardFixture setup("PIC16F877", {"--pace"});  // a full write takes many seconds at 19200 baud
+    auto frame = setup.fixture->Start();
+    setup.TypePort(*frame);
+    frame->RunCommand(ID_FILE_NEW);
+    AcceptPlacementAndMemories();
+    frame->RunCommand(ID_WRITE_DEVICE);
+    const auto writes = [&setup] {
+        int count = 0;
+        for (const std::string& frameSent : setup.board->ReceivedFrames()) count += frameSent.substr(3, 2) == "04";
+        return count;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(writes() >= 3, 30000);
+    setup.server->Stop();
+    QTRY_VERIFY_WITH_TIMEOUT(frame->Action(ID_WRITE_DEVICE)->isEnabled(), 30000);
+    QVERIFY(LogHas(*frame, "Write failed"));
+    QVERIFY(LogHas(*frame, setup.portName + ": the server closed the connection; check the terminal server and the network"));
+    QVERIFY(frame->Action(ID_FILE_OPEN)->isEnabled());
+    QVERIFY(!frame->ChildWindow()->View()->IsReadOnly());
 }
 
 }  // namespace korvane

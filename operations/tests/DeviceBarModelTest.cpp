@@ -137,6 +137,51 @@ TEST_F(DeviceBarModelTest, AnUnlistedSavedPortSaysItCannotBeOpenedAndKeepsTheSet
     }
 }
 
+TEST_F(DeviceBarModelTest, ASavedNetworkPortJoinsTheListAndIsSelected) {
+    options_.commPort = "rfc2217://bench-7:7000";
+    StartUp();
+    EXPECT_TRUE(prompter_.messages.empty());
+    EXPECT_EQ(bar_.Ports().entries.back(), "rfc2217://bench-7:7000");
+    EXPECT_EQ(bar_.Ports().CurrentText(), "rfc2217://bench-7:7000");
+}
+
+TEST_F(DeviceBarModelTest, ATypedNetworkPortIsPickedAndRemembered) {
+    StartUp();
+    const std::size_t listed = bar_.Ports().entries.size();
+    EXPECT_TRUE(bar_.TypePort("tcp://[::1]:4001"));
+    EXPECT_EQ(options_.commPort, "tcp://[::1]:4001");
+    EXPECT_EQ(bar_.Ports().CurrentText(), "tcp://[::1]:4001");
+    // Typed again, or a listed name typed: nothing is added twice.
+    EXPECT_TRUE(bar_.TypePort("COM2"));
+    EXPECT_TRUE(bar_.TypePort("tcp://[::1]:4001"));
+    EXPECT_EQ(bar_.Ports().entries.size(), listed + 1);
+    EXPECT_TRUE(prompter_.messages.empty());
+}
+
+TEST_F(DeviceBarModelTest, AMistypedPortSaysWhyAndChangesNothing) {
+    options_.commPort = "COM2";
+    StartUp();
+    const std::vector<std::string> listed = bar_.Ports().entries;
+    const struct {
+        const char* typed;
+        const char* says;
+    } cases[] = {
+        {"rfc2217://bench-7", "no port number"},
+        {"tcp://bench-7:70000", "1 to 65535"},
+        {"rfc2217://::1:7000", "no valid host name"},
+        {"COM12", "Port can not be opened."},
+    };
+    for (const auto& c : cases) {
+        prompter_.messages.clear();
+        EXPECT_FALSE(bar_.TypePort(c.typed)) << c.typed;
+        ASSERT_EQ(prompter_.messages.size(), 1U) << c.typed;
+        EXPECT_NE(prompter_.messages[0].first.find(c.says), std::string::npos) << prompter_.messages[0].first;
+        EXPECT_EQ(options_.commPort, "COM2");
+        EXPECT_EQ(bar_.Ports().entries, listed);
+        EXPECT_EQ(bar_.Ports().CurrentText(), "COM2");
+    }
+}
+
 TEST_F(DeviceBarModelTest, PickingADeviceSavesIt) {
     options_.chipName = "PIC16F84";
     StartUp();

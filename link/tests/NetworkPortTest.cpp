@@ -1,0 +1,326 @@
+#include "link/NetworkAddress.h"
+#include "link/NetworkPort.h"
+#include "link/PortFactory.h"
+#include "link/TelnetCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+using namespace telnet;
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(NetworkAddress, ReadsTheThreeSchemesAndTheHostForms) {
+    struct Case {
+        const char* name;
+        NetworkAddress::Protocol protocol;
+        const char* host;
+        std::uint16_t port;
+    };
+    const Case cases[] = {
+        {"rfc2217://bench-7:7000", NetworkAddress::Protocol::Rfc2217, "bench-7", 7000},
+        {"TCP://192.168.1.20:4001", NetworkAddress::Protocol::RawTcp, "192.168.1.20", 4001},
+        {"socket://[::1]:1", NetworkAddress::Protocol::RawTcp, "::1", 1},
+        {"rfc2217://[fe80::1%eth0]:65535", NetworkAddress::Protocol::Rfc2217, "fe80::1%eth0", 65535},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto address = ParseNetworkAddress(c.name, error);
+        ASSERT_TRUE(address) << c.name << ": " << error;
+        EXPECT_TRUE(IsNetworkPortName(c.name));
+        EXPECT_EQ(address->protocol, c.protocol) << c.name;
+        EXPECT_EQ(address->host, c.host) << c.name;
+        EXPECT_EQ(address->port, c.port) << c.name;
+    }
+}
+
+TEST(NetworkAddress, SaysWhatIsWrongWithAMalformedName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"rfc2217://bench-7", "no port number"},
+        {"rfc2217://bench-7:", "no port number"},
+        {"tcp://:4001", "no valid host name"},
+        {"tcp://bench 7:4001", "no valid host name"},
+        {"rfc2217://::1:7000", "no valid host name"},
+        {"rfc2217://[::1:7000", "in brackets"},
+        {"tcp://bench-7:0", "1 to 65535"},
+        {"tcp://bench-7:65536", "1 to 65535"},
+        {"tcp://bench-7:4001/x", "1 to 65535"},
+        {"COM3", "rfc2217://HOST:PORT"},
+    };
+    for (const auto& [name, says] : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseNetworkAddress(name, error)) << name;
+        EXPECT_NE(error.find(says), std::string::npos) << name << ": " << error;
+    }
+    EXPECT_FALSE(IsNetworkPortName("COM3"));
+    EXPECT_FALSE(IsNetworkPortName("/dev/ttyUSB0"));
+}
+
+TEST(NetworkAddress, OneServerPortHasOneEndpointWhateverTheProtocol) {
+    std::string error;
+    EXPECT_EQ(ParseNetworkAddress("rfc2217://Bench-7:7000", error)->Endpoint(),
+              ParseNetworkAddress("tcp://bench-7:7000", error)->Endpoint());
+    EXPECT_NE(ParseNetworkAddress("tcp://bench-7:7000", error)->Endpoint(),
+              ParseNetworkAddress("tcp://bench-7:7001", error)->Endpoint());
+    EXPECT_EQ(ParseNetworkAddress("tcp://[::1]:7000", error)->Endpoint(), "[::1]:7000");
+}
+
+// A server on the loopback interface that accepts one connection and plays a script on it.
+class ScriptedServer {
+public:
+    using Script = std::function<void(ScriptedServer&)>;
+
+    explicit ScriptedServer(Script script) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ::sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(listener_, reinterpret_cast<::sockaddr*>(&address), size) != 0 || ::listen(listener_, 1) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<::sockaddr*>(&address), &size) != 0)
+            ADD_FAILURE() << "cannot listen on the loopback interface";
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this, script = std::move(script)] {
+            connection_ = ::accept(listener_, nullptr, nullptr);
+            if (connection_ >= 0) script(*this);
+        });
+    }
+    ~ScriptedServer() {
+        thread_.join();
+        if (connection_ >= 0) ::close(connection_);
+        ::close(listener_);
+    }
+
+    std::string Name(const char* scheme) const { return std::string(scheme) + "127.0.0.1:" + std::to_string(port_); }
+
+    // Exactly count bytes from the client (fewer if it goes away).
+    Bytes Take(std::size_t count) {
+        Bytes bytes(count);
+        std::size_t got = 0;
+        while (got < count) {
+            const ssize_t n = ::recv(connection_, bytes.data() + got, count - got, 0);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        bytes.resize(got);
+        return bytes;
+    }
+    void Send(const Bytes& bytes) { ::send(connection_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    void Hangup() {
+        ::close(connection_);
+        connection_ = -1;
+    }
+    // Keeps the connection open without a word until the client closes it.
+    void StaySilent() {
+        std::uint8_t byte;
+        while (::recv(connection_, &byte, 1, 0) > 0) {
+        }
+    }
+
+private:
+    int listener_ = -1;
+    int connection_ = -1;
+    std::uint16_t port_ = 0;
+    std::thread thread_;
+};
+
+Bytes Command(std::uint8_t command, Bytes value) { return TelnetCodec::ComPortCommand(command, value); }
+Bytes Answer(std::uint8_t command, Bytes value) { return Command(static_cast<std::uint8_t>(command + kServerOffset), value); }
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+const Bytes kOpening = TelnetCodec().Opening();
+const Bytes kLineRequests = Join({TelnetCodec::SetBaudRate(19200), Command(kSetDataSize, {8}), Command(kSetParity, {1}),
+                                  Command(kSetStopSize, {1}), Command(kSetControl, {kControlNoFlowControl})});
+const Bytes kAgreement = {kIac, kWill, kEcho, kIac, kDo, kComPort, kIac, kDo, kBinary, kIac, kWill, kBinary};
+
+// The server's side of the set-up, answering the baud rate with the given one.
+void AgreeAndSetLine(ScriptedServer& server, std::uint32_t baudAnswer = 19200) {
+    EXPECT_EQ(server.Take(kOpening.size()), kOpening);
+    server.Send(kAgreement);
+    EXPECT_EQ(server.Take(3), (Bytes{kIac, kDo, kEcho}));
+    EXPECT_EQ(server.Take(kLineRequests.size()), kLineRequests);
+    server.Send(Join({Answer(kSetBaudRate, {static_cast<std::uint8_t>(baudAnswer >> 24),
+                                            static_cast<std::uint8_t>(baudAnswer >> 16),
+                                            static_cast<std::uint8_t>(baudAnswer >> 8),
+                                            static_cast<std::uint8_t>(baudAnswer)}),
+                      Answer(kSetDataSize, {8}), Answer(kNotifyModemState, {0x30}), Answer(kSetParity, {1}),
+                      Answer(kSetStopSize, {1}), Answer(kSetControl, {kControlNoFlowControl})}));
+}
+
+std::unique_ptr<CNetworkPort> PortFor(const std::string& name) {
+    std::string error;
+    auto address = ParseNetworkAddress(name, error);
+    EXPECT_TRUE(address) << error;
+    return std::make_unique<CNetworkPort>(name, *address, PortSettings{});
+}
+
+TEST(NetworkPort, Rfc2217SetsTheLineAndCarriesEveryByteValue) {
+    ScriptedServer server([](ScriptedServer& s) {
+        AgreeAndSetLine(s);
+        EXPECT_EQ(s.Take(21), Join({Command(kSetControl, {kControlDtrOn}), Command(kSetControl, {kControlRtsOff}),
+                                    Command(kPurgeData, {kPurgeReceived})}));
+        EXPECT_EQ(s.Take(5), (Bytes{0x01, kIac, kIac, 0x02, 0x0D}));
+        // The reply in two pieces, cut inside an escape, with a notification between.
+        s.Send({kIac});
+        s.Send(Join({{kIac, 0x10}, Answer(kNotifyLineState, {0x60}), {0x20}}));
+    });
+    auto port = PortFor(server.Name("rfc2217://"));
+    ASSERT_EQ(port->Open(), PORT_OK) << port->LastOsError();
+    EXPECT_TRUE(port->IsOpen());
+    EXPECT_EQ(port->SetDTR(), PORT_OK);
+    EXPECT_EQ(port->ClearRTS(), PORT_OK);
+    EXPECT_EQ(port->PurgeInput(), PORT_OK);
+    const std::uint8_t frame[] = {0x01, 0xFF, 0x02, 0x0D};
+    EXPECT_EQ(port->Write(frame, 4), PORT_OK);
+    std::uint8_t reply[3] = {};
+    EXPECT_EQ(port->Read(reply, 3), PORT_OK);
+    EXPECT_EQ(Bytes(reply, reply + 3), (Bytes{0xFF, 0x10, 0x20}));
+    EXPECT_TRUE(port->TakeNotice().empty());
+    EXPECT_FALSE(port->ConnectionLost());
+}
+
+TEST(NetworkPort, ARefusalDuringSetUpSaysWhatWasRefused) {
+    const struct {
+        const char* name;
+        ScriptedServer::Script script;
+        const char* says;
+    } cases[] = {
+        {"other baud rate", [](ScriptedServer& s) { AgreeAndSetLine(s, 9600); }, "did not take 19200 baud"},
+        {"no COM port option",
+         [](ScriptedServer& s) {
+             s.Take(kOpening.size());
+             s.Send({kIac, kDont, kComPort});
+         },
+         "refused serial port control"},
+        {"closed at once", [](ScriptedServer& s) { s.Hangup(); }, "the server closed the connection"},
+    };
+    for (const auto& c : cases) {
+        ScriptedServer server(c.script);
+        auto port = PortFor(server.Name("rfc2217://"));
+        EXPECT_EQ(port->Open(), PORT_SET_STATE_FAILED) << c.name;
+        EXPECT_FALSE(port->IsOpen());
+        EXPECT_NE(port->LastOsError().find(c.says), std::string::npos) << c.name << ": " << port->LastOsError();
+        EXPECT_NE(port->LastOsError().find(server.Name("rfc2217://")), std::string::npos) << port->LastOsError();
+    }
+}
+
+TEST(NetworkPort, AServerThatNeverNegotiatesIsGivenUpAfterTheConnectTimeOut) {
+    ScriptedServer server([](ScriptedServer& s) { s.StaySilent(); });
+    auto port = PortFor(server.Name("rfc2217://"));
+    EXPECT_EQ(port->Open(), PORT_SET_STATE_FAILED);
+    EXPECT_NE(port->LastOsError().find("did not answer"), std::string::npos) << port->LastOsError();
+    EXPECT_NE(port->LastOsError().find("tcp://127.0.0.1:"), std::string::npos) << port->LastOsError();
+    port.reset();  // closes, so the server's wait ends
+}
+
+// A port on this machine that nothing listens on: one the system just handed out and took back.
+std::uint16_t UnusedPort() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ::sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(probe, reinterpret_cast<::sockaddr*>(&address), size);
+    ::getsockname(probe, reinterpret_cast<::sockaddr*>(&address), &size);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+TEST(NetworkPort, AnUnreachableServerCannotBeCreatedAndSaysWhy) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"tcp://127.0.0.1:" + std::to_string(UnusedPort()), "connection refused"},
+        {"rfc2217://no-such-host.invalid:7000", "host not found: no-such-host.invalid"},
+    };
+    for (const auto& [name, says] : cases) {
+        auto port = PortFor(name);
+        EXPECT_EQ(port->Open(), PORT_CREATE_FAILED) << name;
+        EXPECT_FALSE(port->IsOpen());
+        EXPECT_NE(port->LastOsError().find(says), std::string::npos) << port->LastOsError();
+        std::uint8_t byte = 0;
+        EXPECT_EQ(port->Write(&byte, 1), PORT_NOT_OPEN);
+    }
+}
+
+TEST(NetworkPort, RawTcpPassesBytesAsTheyAreAndSaysOnceThatTheLinesAreOutOfReach) {
+    ScriptedServer server([](ScriptedServer& s) {
+        EXPECT_EQ(s.Take(3), (Bytes{0xFF, 0x00, 0xFF}));
+        s.Send({0xFF, 0xFB, 0x2C});  // what would be a Telnet command is data here
+    });
+    auto port = PortFor(server.Name("socket://"));
+    ASSERT_EQ(port->Open(), PORT_OK) << port->LastOsError();
+    EXPECT_EQ(port->SetDTR(), PORT_OK);
+    EXPECT_EQ(port->ClearRTS(), PORT_OK);
+    const std::string notice = port->TakeNotice();
+    EXPECT_NE(notice.find("DTR and RTS cannot be set"), std::string::npos) << notice;
+    EXPECT_EQ(port->SetDTR(), PORT_OK);
+    EXPECT_TRUE(port->TakeNotice().empty());
+    const std::uint8_t frame[] = {0xFF, 0x00, 0xFF};
+    EXPECT_EQ(port->Write(frame, 3), PORT_OK);
+    std::uint8_t reply[3] = {};
+    EXPECT_EQ(port->Read(reply, 3), PORT_OK);
+    EXPECT_EQ(Bytes(reply, reply + 3), (Bytes{0xFF, 0xFB, 0x2C}));
+}
+
+TEST(NetworkPort, AConnectionClosedMidReadFailsAtOnceAndStaysFailed) {
+    ScriptedServer server([](ScriptedServer& s) {
+        s.Send({0x42});
+        s.Hangup();
+    });
+    auto port = PortFor(server.Name("tcp://"));
+    ASSERT_EQ(port->Open(), PORT_OK) << port->LastOsError();
+    std::uint8_t reply[2] = {};
+    EXPECT_EQ(port->Read(reply, 2), PORT_READ_FAILED);
+    EXPECT_EQ(reply[0], 0x42);
+    EXPECT_TRUE(port->ConnectionLost());
+    EXPECT_NE(port->LastOsError().find("the server closed the connection"), std::string::npos);
+    EXPECT_EQ(port->Write(reply, 1), PORT_WRITE_FAILED);
+    EXPECT_EQ(port->Read(reply, 1), PORT_READ_FAILED);
+}
+
+TEST(NetworkPort, ASilentServerTimesOutLikeASilentBoard) {
+    ScriptedServer server([](ScriptedServer& s) {
+        s.Send({0x01});
+        s.StaySilent();
+    });
+    auto port = PortFor(server.Name("tcp://"));
+    ASSERT_EQ(port->Open(), PORT_OK);
+    std::uint8_t reply[2] = {};
+    EXPECT_EQ(port->Read(reply, 2), PORT_PARTLY_READ);
+    EXPECT_EQ(port->Read(reply, 1), PORT_NOTHING_READ);
+    EXPECT_FALSE(port->ConnectionLost());
+    port.reset();
+}
+
+TEST(PortFactory, PicksTheKindOfPortFromTheName) {
+    // A malformed network name is not taken for a device path.
+    auto bad = OpenRunPort(PortTarget{"rfc2217://bench-7"}, nullptr);
+    EXPECT_FALSE(bad->IsOpen());
+    EXPECT_NE(bad->LastOsError().find("no port number"), std::string::npos) << bad->LastOsError();
+    // A network name opens a network port, a device path the serial port.
+    auto network = OpenRunPort(PortTarget{"tcp://127.0.0.1:" + std::to_string(UnusedPort())}, nullptr);
+    EXPECT_NE(dynamic_cast<CNetworkPort*>(network.get()), nullptr);
+    EXPECT_NE(network->LastOsError().find("connection refused"), std::string::npos);
+    auto local = OpenRunPort(PortTarget{"/dev/nonexistent-korvane-port"}, nullptr);
+    EXPECT_NE(dynamic_cast<CComPort*>(local.get()), nullptr);
+    EXPECT_FALSE(local->IsOpen());
+}
+
+}  // namespace
+}  // namespace korvane
