@@ -152,6 +152,12 @@ void CDisassemblyView::Paint(QPainter& painter, const QRect& rect) const {
     }
 }
 
+QSize CDisassemblyView::sizeHint() const {
+    constexpr int kLineCharacters = 48;
+    return {charWidth_ * kLineCharacters + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
+            QAbstractScrollArea::sizeHint().height()};
+}
+
 QString CDisassemblyView::AccessibleValue() const {
     if (model_.LineCount() == 0) return tr("No program");
     return QString::fromStdString(model_.SpokenText(model_.Current()));

@@ -25,6 +25,8 @@ public:
     void Paint(QPainter& painter, const QRect& rect) const;
     // What a screen reader reads: the current line ("0005: L_0005, 1683, bsf     0x03, 0x5").
     QString AccessibleValue() const;
+    // Wide enough for a whole line: address, word, label and instruction.
+    QSize sizeHint() const override;
 
 signals:
     void wordActivated(std::uint32_t word);  // the hex caret goes to this Code word
