@@ -2,6 +2,7 @@
 // placement checked against the screens, on the offscreen platform.
 
 #include "app/MainFrame.h"
+#include "app/tests/FrameFixture.h"
 #include "app/SingleInstance.h"
 #include "tests/support/FakePrompter.h"
 
@@ -69,8 +70,7 @@ private:
 class HandOverTest : public QObject {
     Q_OBJECT
 
-    struct Fixture {
-        Fixture() { qputenv("XDG_CONFIG_HOME", config.path().toUtf8()); }
+    struct Fixture : testing::FrameFixture {
         // QDir cannot remove names that are not valid text.
         ~Fixture() {
             std::error_code ignored;
@@ -82,16 +82,6 @@ class HandOverTest : public QObject {
             std::ofstream(file, std::ios::binary) << content;
             return file;
         }
-        std::unique_ptr<CMainFrame> Start() {
-            auto frame = std::make_unique<CMainFrame>(options, store, cancel, &prompter);
-            frame->StartUp(false, false);
-            return frame;
-        }
-        QTemporaryDir config;
-        COptions options;
-        CSettingsStore store{fs::path(config.path().toStdString()) / "Tovak" / "Korvane.conf"};
-        CancelFlag cancel{0};
-        FakePrompter prompter;
     };
 
 private slots:

@@ -6,6 +6,7 @@
 #include "app/DlgBar.h"
 #include "app/LockIndicators.h"
 #include "app/MainFrame.h"
+#include "app/tests/FrameFixture.h"
 #include "code/windows/DisassemblyBar.h"
 #include "code/windows/DisassemblyView.h"
 #include "catalogue/DeviceTable.h"
@@ -84,22 +85,7 @@ class MainFrameTest : public QObject {
     Q_OBJECT
 
 public:
-    // A frame over settings of its own, with message boxes recorded by a fake.
-    struct Fixture {
-        explicit Fixture(COptions initial = {}) : options(std::move(initial)) {
-            qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        }
-        std::unique_ptr<CMainFrame> Start(bool upgrade = false, bool checksum = false) {
-            auto frame = std::make_unique<CMainFrame>(options, store, cancel, &prompter);
-            frame->StartUp(upgrade, checksum);
-            return frame;
-        }
-        QTemporaryDir config;
-        COptions options;
-        CSettingsStore store{std::filesystem::path(config.path().toStdString()) / "Tovak" / "Korvane.conf"};
-        CancelFlag cancel{0};
-        FakePrompter prompter;
-    };
+    using Fixture = testing::FrameFixture;
 
 private slots:
     void deviceBarListsFollowTheSettings();

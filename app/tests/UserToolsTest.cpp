@@ -2,6 +2,7 @@
 
 #include "app/ChildWnd.h"
 #include "app/MainFrame.h"
+#include "app/tests/FrameFixture.h"
 #include "editor/FileView.h"
 #include "editor/HexView.h"
 #include "image/DocumentFile.h"
@@ -34,22 +35,19 @@ class UserToolsTest : public QObject {
     Q_OBJECT
 
     // A frame over settings of its own, with a new PIC16F84 image open.
-    struct Fixture {
-        Fixture() {
-            qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-            options.chipName = "PIC16F84";
-            options.manufact = "Microchip";
-            frame = std::make_unique<CMainFrame>(options, store, cancel, &prompter);
-            frame->StartUp(false, false);
+    struct Fixture : testing::FrameFixture {
+        Fixture() : FrameFixture(Pic16F84()) {
+            frame = Start();
             frame->RunCommand(ID_FILE_NEW);
+        }
+        static COptions Pic16F84() {
+            COptions chosen;
+            chosen.chipName = "PIC16F84";
+            chosen.manufact = "Microchip";
+            return chosen;
         }
         CFileView& View() { return *frame->ChildWindow()->View(); }
         CHexDoc& Doc() { return *frame->ActiveDocument(); }
-        QTemporaryDir config;
-        COptions options;
-        CSettingsStore store{std::filesystem::path(config.path().toStdString()) / "Tovak" / "Korvane.conf"};
-        CancelFlag cancel{0};
-        FakePrompter prompter;
         std::unique_ptr<CMainFrame> frame;
     };
 

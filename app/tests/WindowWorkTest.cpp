@@ -6,6 +6,7 @@
 #include "app/ChildWnd.h"
 #include "app/DlgBar.h"
 #include "app/MainFrame.h"
+#include "app/tests/FrameFixture.h"
 #include "editor/FileView.h"
 #include "editor/HexView.h"
 #include "image/HexDoc.h"
@@ -39,23 +40,7 @@ namespace {
 using testing::AcceptPlacementAndMemories;
 using testing::WhenDialogOpens;
 
-// A frame over settings of its own; its own message boxes go to the fake, the "Save changes"
-// question is a real message box the tests answer.
-struct Fixture {
-    explicit Fixture(COptions initial = {}) : options(std::move(initial)) {
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    }
-    std::unique_ptr<CMainFrame> Start() {
-        auto frame = std::make_unique<CMainFrame>(options, store, cancel, &prompter);
-        frame->StartUp(false, false);
-        return frame;
-    }
-    QTemporaryDir config;
-    COptions options;
-    CSettingsStore store{std::filesystem::path(config.path().toStdString()) / "Tovak" / "Korvane.conf"};
-    CancelFlag cancel{0};
-    FakePrompter prompter;
-};
+using Fixture = testing::FrameFixture;
 
 COptions Pic16F84() {
     COptions options;
