@@ -2,6 +2,7 @@
 #include "link/NetworkPort.h"
 #include "link/PortFactory.h"
 #include "link/TelnetCodec.h"
+#include "tests/support/LoopbackPort.h"
 
 #include <gtest/gtest.h>
 
@@ -230,22 +231,9 @@ TEST(NetworkPort, AServerThatNeverNegotiatesIsGivenUpAfterTheConnectTimeOut) {
     port.reset();  // closes, so the server's wait ends
 }
 
-// A port on this machine that nothing listens on: one the system just handed out and took back.
-std::uint16_t UnusedPort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ::sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(probe, reinterpret_cast<::sockaddr*>(&address), size);
-    ::getsockname(probe, reinterpret_cast<::sockaddr*>(&address), &size);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
-
 TEST(NetworkPort, AnUnreachableServerCannotBeCreatedAndSaysWhy) {
     const std::pair<std::string, const char*> cases[] = {
-        {"tcp://127.0.0.1:" + std::to_string(UnusedPort()), "connection refused"},
+        {"tcp://127.0.0.1:" + std::to_string(testing::UnusedLoopbackPort()), "connection refused"},
         {"rfc2217://no-such-host.invalid:7000", "host not found: no-such-host.invalid"},
     };
     for (const auto& [name, says] : cases) {
@@ -314,7 +302,7 @@ TEST(PortFactory, PicksTheKindOfPortFromTheName) {
     EXPECT_FALSE(bad->IsOpen());
     EXPECT_NE(bad->LastOsError().find("no port number"), std::string::npos) << bad->LastOsError();
     // A network name opens a network port, a device path the serial port.
-    auto network = OpenRunPort(PortTarget{"tcp://127.0.0.1:" + std::to_string(UnusedPort())}, nullptr);
+    auto network = OpenRunPort(PortTarget{"tcp://127.0.0.1:" + std::to_string(testing::UnusedLoopbackPort())}, nullptr);
     EXPECT_NE(dynamic_cast<CNetworkPort*>(network.get()), nullptr);
     EXPECT_NE(network->LastOsError().find("connection refused"), std::string::npos);
     auto local = OpenRunPort(PortTarget{"/dev/nonexistent-korvane-port"}, nullptr);

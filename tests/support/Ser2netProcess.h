@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,20 +23,6 @@
 #include <vector>
 
 namespace korvane::testing {
-
-// A TCP port on the loopback interface that nothing listens on: one the system just handed out
-// and took back.
-inline std::uint16_t UnusedLoopbackPort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ::sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(probe, reinterpret_cast<::sockaddr*>(&address), size);
-    ::getsockname(probe, reinterpret_cast<::sockaddr*>(&address), &size);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
 
 // Whether something listens on 127.0.0.1:port, from the kernel's table (connecting to find out
 // would make a terminal server open its device).
