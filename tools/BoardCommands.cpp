@@ -705,7 +705,8 @@ int BoardRun::ProgramChip() {
     }
 
     if (request_.command == BoardCommand::Write) {
-        counters_.Count(exitCode == kExitOk);
+        // A port that did not open touched no chip.
+        if (!report_->PortFailed()) counters_.Count(exitCode == kExitOk);
         if (serial && exitCode == kExitOk) {
             std::string why;
             if (!session_.serials->Used(*serial, why)) return Note(kExitFile, why);

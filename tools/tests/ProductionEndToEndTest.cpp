@@ -205,6 +205,31 @@ TEST_F(Production, AFaultOnOneBoardFailsOnlyThatPortAndItsNumberGoesToTheNextChi
     EXPECT_EQ(all, (std::set<unsigned>{1000, 1001, 1002}));
 }
 
+// A port that does not open touched no chip: it is not counted, and its number is not used.
+TEST_F(Production, APortThatDoesNotOpenCountsNoChip) {
+    const Board good(folder_, "good");
+    const fs::path notAPort = folder_.Write("not-a-port", "");
+    std::vector<std::string> args = Numbered({&good});
+    args.insert(args.end() - 1, {"--port", notAPort.string()});
+    Korvanectl tool(folder_, args);
+    EXPECT_NE(tool.Wait(), 0) << tool.Err();
+    const Json result = tool.OutJson();
+    EXPECT_EQ(result["ports"][0]["exitCode"], 0) << result.dump(2);
+    EXPECT_NE(result["ports"][1]["exitCode"], 0) << result.dump(2);
+    EXPECT_EQ(result["counters"]["good"], 1) << result.dump(2);
+    EXPECT_EQ(result["counters"]["failed"], 0) << result.dump(2);
+    // Which port took the first number depends on the threads; a number taken for the port
+    // that did not open goes back to the batch.
+    ASSERT_TRUE(good.Serial());
+    if (*good.Serial() == 1000) {
+        EXPECT_NE(SerialFile().find("\nnext=1001\n"), std::string::npos) << SerialFile();
+        EXPECT_EQ(SerialFile().find("\nfree="), std::string::npos) << SerialFile();
+    } else {
+        EXPECT_EQ(*good.Serial(), 1001U);
+        EXPECT_NE(SerialFile().find("\nnext=1002\nfree=1000\n"), std::string::npos) << SerialFile();
+    }
+}
+
 TEST_F(Production, WithoutUsableNumbersNothingIsWritten) {
     const Board board(folder_, "a");
     struct Case {
@@ -225,7 +250,7 @@ TEST_F(Production, WithoutUsableNumbersNothingIsWritten) {
     EXPECT_EQ(SerialFile(), "next=1000\n");
 }
 
-// Every chip of the gang got the first 64 bytes and was counted good.
+// Every chip of the gang used to get the first 64 bytes and be counted good.
 TEST_F(Production, AnImageLongerThanTheDeviceReachesNoBoard) {
     const Board a(folder_, "a"), b(folder_, "b");
     const fs::path tooLong = folder_.Write("long.bin", std::string(100, '\x5A'));
