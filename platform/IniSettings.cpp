@@ -258,7 +258,9 @@ SettingsValues ParseIniSettings(std::string_view text, std::string location) {
         if (line.equals == std::string_view::npos) continue;  // neither a key nor a comment: skipped
         std::size_t keyEnd = line.equals;
         while (keyEnd > line.start && (text[keyEnd - 1] == ' ' || text[keyEnd - 1] == '\t')) --keyEnd;
-        const std::string key = prefix + Utf16ToUtf8(UnescapedName(text.substr(line.start, keyEnd - line.start)));
+        const std::u16string name = UnescapedName(text.substr(line.start, keyEnd - line.start));
+        if (name.empty()) continue;  // "=value": no name the store can ask for
+        const std::string key = prefix + Utf16ToUtf8(name);
         const std::optional<std::u16string> value =
             UnescapedValue(text.substr(line.equals + 1, line.start + line.length - line.equals - 1));
         // A later line with the same key wins, as in the store; a typed value hides an earlier text.

@@ -68,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"InvalidIgnored", "[S]\nv=@Invalid()\n", "S/v", std::nullopt},
         IniCase{"TypedHidesEarlierText", "[S]\nv=a\nv=@Invalid()\n", "S/v", std::nullopt},
         IniCase{"ListWithTypedItemIgnored", "[S]\nv=a, @Invalid()\n", "S/v", std::nullopt},
+        IniCase{"EmptyKeyIgnored", "[S]\n=1\n", "S/", std::nullopt},
         IniCase{"Missing", "[S]\nv=1\n", "S/w", std::nullopt}),
     [](const auto& row) { return std::string(row.param.name); });
 
