@@ -40,10 +40,10 @@ bool NextLine(std::string_view text, std::size_t& pos, Line& line) {
     std::size_t start = pos;
     while (start < text.size() && IsSpace(text[start])) ++start;
     std::size_t i = start;
-    while (i < text.size()) {
-        while (!IsSpecial(text[i])) {
-            if (++i == text.size()) goto done;
-        }
+    bool ended = false;
+    while (!ended && i < text.size()) {
+        while (i < text.size() && !IsSpecial(text[i])) ++i;
+        if (i == text.size()) break;
         const char c = text[i++];
         if (c == '=') {
             if (!inQuotes && line.equals == std::string_view::npos) line.equals = i - 1;
@@ -52,7 +52,7 @@ bool NextLine(std::string_view text, std::size_t& pos, Line& line) {
                 ++start;
             } else if (!inQuotes) {
                 --i;
-                goto done;
+                ended = true;
             }
         } else if (c == '\\') {
             if (i < text.size()) {
@@ -64,18 +64,15 @@ bool NextLine(std::string_view text, std::size_t& pos, Line& line) {
             }
         } else if (c == '"') {
             inQuotes = !inQuotes;
-        } else {  // ';'
-            if (i == start + 1) {
-                while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
-                while (i < text.size() && IsSpace(text[i])) ++i;
-                start = i;
-            } else if (!inQuotes) {
-                --i;
-                goto done;
-            }
+        } else if (i == start + 1) {  // ';' opening a line: a comment
+            while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
+            while (i < text.size() && IsSpace(text[i])) ++i;
+            start = i;
+        } else if (!inQuotes) {  // ';' after something: the rest is a comment, read as a line of its own
+            --i;
+            ended = true;
         }
     }
-done:
     pos = i;
     line.start = start;
     line.length = i - start;
