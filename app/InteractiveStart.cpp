@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace korvane {
 namespace {
@@ -38,15 +39,15 @@ int RunMainWindow(CKorvaneApp& app, int& argc, char** argv) {
     QApplication::setWindowIcon(ProgramIcon());
 
     const std::filesystem::path& file = app.FileToOpen();
-    CSingleInstance instance(app.Store().File());
-    if (instance.HandOver(file)) {
+    const std::unique_ptr<SingleInstance> instance = MakeSingleInstance(app.Store().File());
+    if (instance->HandOver(file)) {
         app.HandedOver();
         return 0;
     }
-    instance.Listen();
+    instance->Listen();
 
     CMainFrame frame(app.Options(), app.Store(), app.Cancel());
-    QObject::connect(&instance, &CSingleInstance::activationRequested, &frame, &CMainFrame::Activate);
+    QObject::connect(instance.get(), &SingleInstance::activationRequested, &frame, &CMainFrame::Activate);
     frame.StartUp(app.UpgradeAllowed(), app.ChecksumAllowed());
     if (!file.empty()) frame.OpenFile(file);
     const int code = QApplication::exec();

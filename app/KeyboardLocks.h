@@ -1,6 +1,6 @@
 #pragma once
 
-#include <filesystem>
+#include <memory>
 
 namespace korvane {
 
@@ -13,17 +13,18 @@ struct KeyboardLocks {
     bool operator==(const KeyboardLocks&) const = default;
 };
 
-// The kernel's keyboard LEDs folder.
-inline const std::filesystem::path kKeyboardLedsFolder = "/sys/class/leds";
+// Where the lock keys' states come from; each system has its own way to ask.
+class KeyboardLockReader {
+public:
+    virtual ~KeyboardLockReader() = default;
 
-// Whether the folder holds any lock LED, that is, whether reading it can tell anything. A machine
-// reached through a remote display has none: its indicators stay off.
-bool HasKeyboardLockLeds(const std::filesystem::path& ledsFolder = kKeyboardLedsFolder);
+    // Whether reading can tell anything at all; when not, the indicators stay off and nothing
+    // needs watching.
+    virtual bool CanTell() const = 0;
+    virtual KeyboardLocks Read() const = 0;
+};
 
-// Reads the lock LEDs of every keyboard ("input3::capslock/brightness" and so on); a lock is on
-// when any keyboard shows it lit, since the display server lights them on all keyboards alike.
-// The LEDs are readable by every user and tell the same on X11 and Wayland, which have no common
-// query of their own.
-KeyboardLocks ReadKeyboardLocks(const std::filesystem::path& ledsFolder = kKeyboardLedsFolder);
+// The system's reader (KeyboardLocksLinux.cpp on Linux).
+std::unique_ptr<KeyboardLockReader> SystemKeyboardLocks();
 
 }  // namespace korvane

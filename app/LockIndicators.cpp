@@ -19,16 +19,16 @@ void Show(QLabel* pane, bool on) {
 
 }  // namespace
 
-CLockIndicators::CLockIndicators(QWidget* parent, std::filesystem::path ledsFolder)
-    : QWidget(parent), ledsFolder_(std::move(ledsFolder)) {
+CLockIndicators::CLockIndicators(QWidget* parent, std::unique_ptr<KeyboardLockReader> locks)
+    : QWidget(parent), locks_(std::move(locks)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     caps_ = AddPane(tr("CAP"));
     num_ = AddPane(tr("NUM"));
     scroll_ = AddPane(tr("SCRL"));
     Refresh();
-    // Without lock LEDs (a remote display) there is nothing to follow.
-    if (HasKeyboardLockLeds(ledsFolder_)) {
+    // When the system cannot tell (no lock LEDs: a remote display) there is nothing to follow.
+    if (locks_->CanTell()) {
         // A lock key goes to whichever widget has the focus: watch them all.
         qApp->installEventFilter(this);
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -55,7 +55,7 @@ QLabel* CLockIndicators::AddPane(const QString& text) {
 }
 
 void CLockIndicators::Refresh() {
-    const KeyboardLocks locks = ReadKeyboardLocks(ledsFolder_);
+    const KeyboardLocks locks = locks_->Read();
     Show(caps_, locks.capsLock);
     Show(num_, locks.numLock);
     Show(scroll_, locks.scrollLock);

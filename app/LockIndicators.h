@@ -4,14 +4,14 @@
 
 #include <QWidget>
 
-#include <filesystem>
+#include <memory>
 
 class QLabel;
 
 namespace korvane {
 
 // The status bar's CAP, NUM and SCRL panes: each shows its text while its lock is on and stays
-// blank, at the same width, while it is off. Reads the keyboard's lock LEDs when something can
+// blank, at the same width, while it is off. Reads the lock keys' states when something can
 // have changed them: a lock key pressed or released in the program, or the program becoming
 // active again (a lock changed in another program reaches us as no key event). Nothing is read
 // while the program idles.
@@ -19,7 +19,7 @@ class CLockIndicators final : public QWidget {
     Q_OBJECT
 public:
     explicit CLockIndicators(QWidget* parent = nullptr,
-                             std::filesystem::path ledsFolder = kKeyboardLedsFolder);
+                             std::unique_ptr<KeyboardLockReader> locks = SystemKeyboardLocks());
 
     QLabel* CapsLock() const { return caps_; }
     QLabel* NumLock() const { return num_; }
@@ -34,7 +34,7 @@ protected:
 private:
     QLabel* AddPane(const QString& text);
 
-    std::filesystem::path ledsFolder_;
+    std::unique_ptr<KeyboardLockReader> locks_;
     QLabel* caps_;
     QLabel* num_;
     QLabel* scroll_;

@@ -8,6 +8,7 @@
 //     shows the lock panes over a folder of lock LEDs made for the purpose, lets the window idle
 //     for SECONDS and prints how many times the LED files were opened per minute.
 
+#include "app/KeyboardLocksLinux.h"
 #include "app/LockIndicators.h"
 #include "app/MainFrame.h"
 #include "app/SettingsStore.h"
@@ -99,7 +100,7 @@ int IdleLeds(int seconds) {
         std::ofstream(folder + "/brightness") << "0\n";
         ::inotify_add_watch(watch, (folder + "/brightness").c_str(), IN_OPEN);
     }
-    CLockIndicators panes(nullptr, leds.path().toStdString());
+    CLockIndicators panes(nullptr, std::make_unique<LedKeyboardLocks>(leds.path().toStdString()));
     panes.show();
     QApplication::processEvents();
     char drain[4096];

@@ -3,6 +3,7 @@
 #include "catalogue/TextCompare.h"
 #include "link/PortDiagnosis.h"
 #include "link/PortTiming.h"
+#include "platform/PortNames.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -308,15 +309,7 @@ std::uint32_t ApplyPortSettings(const PortSettings& settings, ::termios& state) 
     return PORT_OK;
 }
 
-std::string DefaultPortPath(std::string_view portName) {
-    unsigned number = 0;
-    const char* digits = portName.data() + std::min<std::size_t>(3, portName.size());
-    const char* end = portName.data() + portName.size();
-    const auto [last, error] = std::from_chars(digits, end, number);
-    if (portName.starts_with("COM") && digits != end && error == std::errc{} && last == end && number >= 1)
-        return "/dev/ttyS" + std::to_string(number - 1);
-    return std::string(portName);
-}
+std::string DefaultPortPath(std::string_view portName) { return platform::DefaultPortDevice(portName); }
 
 CComPort::CComPort(PortResolver resolver) : state_(std::make_unique<State>()) {
     state_->resolver = std::move(resolver);

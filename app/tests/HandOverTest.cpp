@@ -3,7 +3,7 @@
 
 #include "app/MainFrame.h"
 #include "app/tests/FrameFixture.h"
-#include "app/SingleInstance.h"
+#include "app/SingleInstanceLinux.h"
 #include "tests/support/FakePrompter.h"
 
 #include <QAbstractButton>

@@ -1,10 +1,11 @@
-#include "app/KeyboardLocks.h"
+#include "app/KeyboardLocksLinux.h"
 
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ TEST_P(KeyboardLocksTest, ReadsTheLitLockLedsOfEveryKeyboard) {
 
     EXPECT_EQ(ReadKeyboardLocks(leds.Path()), c.expected);
     EXPECT_EQ(HasKeyboardLockLeds(leds.Path()), c.hasLeds);
+    // The window asks through the reader, which must look in the same folder.
+    const std::unique_ptr<KeyboardLockReader> reader = std::make_unique<LedKeyboardLocks>(leds.Path());
+    EXPECT_EQ(reader->Read(), c.expected);
+    EXPECT_EQ(reader->CanTell(), c.hasLeds);
 }
 
 INSTANTIATE_TEST_SUITE_P(

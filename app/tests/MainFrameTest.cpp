@@ -4,6 +4,7 @@
 
 #include "app/ChildWnd.h"
 #include "app/DlgBar.h"
+#include "app/KeyboardLocksLinux.h"
 #include "app/LockIndicators.h"
 #include "app/MainFrame.h"
 #include "app/tests/FrameFixture.h"
@@ -188,7 +189,7 @@ void MainFrameTest::lockIndicatorsFollowTheKeyboardLeds() {
     setLed(QStringLiteral("input3::numlock"), "0");
     setLed(QStringLiteral("input3::scrolllock"), "0");
 
-    CLockIndicators indicators(nullptr, leds.path().toStdString());
+    CLockIndicators indicators(nullptr, std::make_unique<LedKeyboardLocks>(leds.path().toStdString()));
     indicators.show();
     QCOMPARE(indicators.CapsLock()->text(), QStringLiteral("CAP"));
     QCOMPARE(indicators.NumLock()->text(), QString());

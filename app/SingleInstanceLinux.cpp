@@ -1,4 +1,4 @@
-#include "app/SingleInstance.h"
+#include "app/SingleInstanceLinux.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -14,7 +14,7 @@ constexpr int kHandOverTimeoutMs = 2000;
 
 }  // namespace
 
-CSingleInstance::CSingleInstance(const std::filesystem::path& settingsFile, QObject* parent) : QObject(parent) {
+CSingleInstance::CSingleInstance(const std::filesystem::path& settingsFile, QObject* parent) : SingleInstance(parent) {
     // Per user, and per settings file so that a test's instance never meets the user's own.
     const QByteArray settings = QFile::encodeName(QString::fromStdString(settingsFile.string()));
     name_ = QStringLiteral("KorvaneMainFrame-%1-%2")
@@ -56,6 +56,10 @@ bool CSingleInstance::Listen() {
         }
     });
     return true;
+}
+
+std::unique_ptr<SingleInstance> MakeSingleInstance(const std::filesystem::path& settingsFile) {
+    return std::make_unique<CSingleInstance>(settingsFile);
 }
 
 }  // namespace korvane

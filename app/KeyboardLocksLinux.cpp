@@ -1,4 +1,4 @@
-#include "app/KeyboardLocks.h"
+#include "app/KeyboardLocksLinux.h"
 
 #include <fstream>
 #include <string>
@@ -58,5 +58,7 @@ KeyboardLocks ReadKeyboardLocks(const fs::path& ledsFolder) {
     }
     return locks;
 }
+
+std::unique_ptr<KeyboardLockReader> SystemKeyboardLocks() { return std::make_unique<LedKeyboardLocks>(); }
 
 }  // namespace korvane
