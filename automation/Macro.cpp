@@ -72,20 +72,24 @@ std::string MacroFileMessage(MacroFileStatus status, const std::filesystem::path
 }
 
 std::vector<std::string> MacroLines(std::string_view text) {
+    // CR LF, a lone CR and a lone LF each end a line: a file from any editor reads the same.
     std::vector<std::string> lines;
     std::size_t position = 0;
     while (true) {
-        const std::size_t cr = text.find('\r', position);
-        lines.emplace_back(Trim(text.substr(position, cr == std::string_view::npos ? std::string_view::npos : cr - position)));
-        if (cr == std::string_view::npos) return lines;
-        position = cr + 1;
+        const std::size_t end = text.find_first_of("\r\n", position);
+        lines.emplace_back(Trim(text.substr(position, end == std::string_view::npos ? std::string_view::npos : end - position)));
+        if (end == std::string_view::npos) return lines;
+        position = end + 1;
+        if (text[end] == '\r' && position < text.size() && text[position] == '\n') ++position;
     }
 }
 
 bool CheckMacro(std::string_view text, Prompter& prompter) {
-    for (const std::string& line : MacroLines(text)) {
+    const std::vector<std::string> lines = MacroLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
         if (line.empty() || FindKeyword(line)) continue;
-        prompter.ShowMessage(FormatText("Unknown keyword:%s", line.c_str()), MessageIcon::None);
+        prompter.ShowMessage(FormatText("Unknown keyword:%s (line %zu)", line.c_str(), i + 1), MessageIcon::None);
         return false;
     }
     return true;

@@ -35,11 +35,12 @@ MacroFileStatus ReadMacroFile(const std::filesystem::path& path, std::string& te
 // What to tell the user about a failed read, naming the file.
 std::string MacroFileMessage(MacroFileStatus status, const std::filesystem::path& path);
 
-// The lines of a macro: split at each CR, white space trimmed from both ends.
+// The lines of a macro, split at CR LF, CR or LF, white space trimmed from both ends; line n
+// of the file is element n-1.
 std::vector<std::string> MacroLines(std::string_view text);
 
 // Every line is empty or a keyword (any case); the first other line is shown as
-// "Unknown keyword:%s" and fails the check.
+// "Unknown keyword:%s (line %zu)" and fails the check.
 bool CheckMacro(std::string_view text, Prompter& prompter);
 
 // Runs each keyword line in order; other lines are skipped.

@@ -39,17 +39,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string> lines = MacroLines(text);
 
-    // One line per CR, each trimmed, with no CR left in it.
-    std::size_t carriageReturns = 0;
-    for (char c : text) carriageReturns += c == '\r';
-    FUZZ_CHECK(lines.size() == carriageReturns + 1);
+    // One line per line end (CR LF, CR or LF), each trimmed, with no CR or LF left in it.
+    std::size_t lineEnds = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        lineEnds += text[i] == '\n' ? (i == 0 || text[i - 1] != '\r') : text[i] == '\r';
+    FUZZ_CHECK(lines.size() == lineEnds + 1);
     std::size_t keywords = 0;
     const std::string* firstUnknown = nullptr;
+    std::size_t firstUnknownNumber = 0;
     for (const std::string& line : lines) {
-        FUZZ_CHECK(line.find('\r') == std::string::npos);
+        FUZZ_CHECK(line.find_first_of("\r\n") == std::string::npos);
         FUZZ_CHECK(line.empty() || (!IsBlank(line.front()) && !IsBlank(line.back())));
         if (IsKeyword(line)) ++keywords;
-        else if (!line.empty() && !firstUnknown) firstUnknown = &line;
+        else if (!line.empty() && !firstUnknown) {
+            firstUnknown = &line;
+            firstUnknownNumber = static_cast<std::size_t>(&line - lines.data()) + 1;
+        }
     }
 
     // The check passes exactly when every line is empty or a keyword, and names the first other.
@@ -62,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(prompter.messages.size() == 1);
         // The message is a C string: it shows the line up to a NUL byte in it.
         const std::string shown = firstUnknown->substr(0, firstUnknown->find('\0'));
-        FUZZ_CHECK(prompter.messages[0].first == "Unknown keyword:" + shown);
+        FUZZ_CHECK(prompter.messages[0].first ==
+                   "Unknown keyword:" + shown + " (line " + std::to_string(firstUnknownNumber) + ")");
     }
 
     // A run does each keyword line once, and nothing else.

@@ -47,6 +47,7 @@ bool LoadSerialNumberFile(const std::filesystem::path& file, SerialNumberSetting
     }
     std::istringstream in(content);
     SerialNumberSetting loaded;
+    loaded.enabledLine = false;
     bool hasNext = false;
     std::set<std::string> keys;
     int lineNumber = 0;
@@ -68,6 +69,7 @@ bool LoadSerialNumberFile(const std::filesystem::path& file, SerialNumberSetting
             const auto flag = ParseValue(value);
             if (!flag || *flag > 1) return fail("enabled is 0 or 1");
             loaded.enabled = *flag == 1;
+            loaded.enabledLine = true;
         } else if (key == "place") {
             std::string why;
             loaded.place = ParseSerialPlace(value, why);
@@ -106,7 +108,8 @@ std::string FormatSerialNumberFile(const SerialNumberSetting& setting) {
     std::ostringstream text;
     text << "# Korvane serial numbers: next is the next number never given; free holds numbers of\n"
             "# chips that failed, given again first.\n";
-    text << "enabled=" << (setting.enabled ? 1 : 0) << '\n';
+    // A file without the line reads as off; writing "enabled=0" into it would be a change of its own.
+    if (setting.enabledLine || setting.enabled) text << "enabled=" << (setting.enabled ? 1 : 0) << '\n';
     if (setting.place) text << "place=" << FormatSerialPlace(*setting.place) << '\n';
     text << "next=" << setting.next << '\n';
     if (!setting.free.empty()) {
@@ -160,6 +163,7 @@ CSerialNumberBatch::CSerialNumberBatch(std::filesystem::path file, SerialNumberS
     : file_(std::move(file)),
       place_(setting.place.value_or(SerialPlace{})),
       enabled_(setting.enabled),
+      enabledLine_(setting.enabledLine),
       issued_(setting.next),
       savedNext_(setting.next),
       free_(std::move(setting.free)) {}
@@ -190,6 +194,7 @@ std::optional<std::uint32_t> CSerialNumberBatch::Take(std::string& error) {
 SerialNumberSetting CSerialNumberBatch::PersistentLocked() const {
     SerialNumberSetting setting;
     setting.enabled = enabled_;
+    setting.enabledLine = enabledLine_;
     setting.place = place_;
     // Past the last 32-bit number the batch is used up; Take refuses anything past the place's size.
     setting.next = std::min(savedNext_, kSerialNumbersUsedUp);

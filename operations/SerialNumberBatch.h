@@ -17,6 +17,7 @@ inline constexpr std::uint64_t kSerialNumbersUsedUp = std::uint64_t{1} << 32;
 // handed out, and numbers handed back by chips that failed, which come again first.
 struct SerialNumberSetting {
     bool enabled = false;               // the window numbers its writes
+    bool enabledLine = true;            // written with an enabled= line (false: the file had none)
     std::optional<SerialPlace> place;
     std::uint64_t next = 1;             // kSerialNumbersUsedUp when the last 32-bit number is given
     std::set<std::uint32_t> free;       // all below next
@@ -58,7 +59,7 @@ private:
 // back for the next chip, so the numbers of good chips stay consecutive.
 class CSerialNumberBatch {
 public:
-    // The setting must have a place.
+    // The setting must have a place. The file keeps its enabled= line, or its lack of one.
     CSerialNumberBatch(std::filesystem::path file, SerialNumberSetting setting);
 
     const SerialPlace& Place() const { return place_; }
@@ -84,6 +85,7 @@ private:
     const std::filesystem::path file_;
     const SerialPlace place_;
     const bool enabled_;
+    const bool enabledLine_;
 
     mutable std::mutex mutex_;  // guards everything below
     std::uint64_t issued_;      // the next number never handed out in this run

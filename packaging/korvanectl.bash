@@ -60,8 +60,8 @@ _korvanectl() {
     local options="--help"
     case $command in
         devices) options+=" --manufacturer --json" ;;
-        dump) options+=" --chip --json --yes" ;;
-        convert) options+=" --chip --yes" ;;
+        dump) options+=" --chip --memory --json --yes" ;;
+        convert) options+=" --chip --memory --yes" ;;
         checksum) options+=" --chip" ;;
         disasm) options+=" --chip --json --asm --yes" ;;
         config) options+=" --chip --click --ok --output --json --yes" ;;

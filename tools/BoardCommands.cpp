@@ -250,8 +250,10 @@ std::optional<std::string> CheckedNetworkName(const std::string& name, std::stri
 // The device path of the run's port: a COM name goes through the settings' "Ports" section
 // (without an entry COMn is the system's own: /dev/ttyS(n-1) on Linux, COMn on Windows), a path is used as it is (made absolute), a network
 // port name (rfc2217://, tcp://, socket://) as it is. The worker gets the path itself, so a
-// name past COM8 opens the port it names too.
-std::optional<std::string> DevicePathFor(const std::string& port, std::string& error, int& exitCode) {
+// name past COM8 opens the port it names too. origin, when given, says where a COM name's device
+// came from, for a port where no board answers.
+std::optional<std::string> DevicePathFor(const std::string& port, std::string& error, int& exitCode,
+                                         std::string* origin = nullptr) {
     if (IsNetworkPortName(port)) {
         exitCode = kExitUsage;
         std::optional<std::string> checked = CheckedNetworkName(port, error);
@@ -273,7 +275,13 @@ std::optional<std::string> DevicePathFor(const std::string& port, std::string& e
         return std::nullopt;
     }
     const platform::SettingsValues settings = platform::ReadUserSettings();
-    const std::string path = settings.Value("Ports/" + name).value_or(DefaultPortPath(name));
+    const std::optional<std::string> mapped = settings.Value("Ports/" + name);
+    const std::string path = mapped.value_or(DefaultPortPath(name));
+    if (origin) {
+        const std::string& where = settings.Location();
+        *origin = mapped ? name + " is mapped to " + path + " by the \"Ports\" section of " + where
+                         : name + " is " + path + " (the \"Ports\" section of " + where + " has no " + name + " entry)";
+    }
     if (IsNetworkPortName(path)) {
         exitCode = kExitPort;
         std::optional<std::string> checked = CheckedNetworkName(path, error);
@@ -341,6 +349,7 @@ private:
     int Report(int exitCode);
     void Log(const LogLine& line);
     int Interrupts() const { return session_.interrupts ? session_.interrupts->load() : 0; }
+    std::string SilentPortText() const;
 
     const Console& console_;
     const BoardRequest& request_;
@@ -356,6 +365,8 @@ private:
     std::vector<LogLine> ownLog_;  // lines logged before any record was queued
     std::string error_;
     std::string portError_;
+    std::string portOrigin_;  // how a COM name became its device, for a port where no board answers
+    bool silenceExplained_ = false;
     std::string macroText_;
     bool hasImage_ = false;
     CProductionCounters counters_;
@@ -368,8 +379,7 @@ void BoardRun::Log(const LogLine& line) {
 }
 
 int BoardRun::Note(int exitCode, const std::string& message) {
-    std::string line = message;
-    std::replace(line.begin(), line.end(), '\n', ' ');
+    const std::string line = OneLine(message);
     printer_.Line("korvanectl: " + line);
     error_ = line;
     return exitCode;
@@ -435,7 +445,7 @@ int BoardRun::Report(int exitCode) {
 
 int BoardRun::Prepare() {
     int portExit = kExitUsage;
-    const std::optional<std::string> device = DevicePathFor(request_.port, error_, portExit);
+    const std::optional<std::string> device = DevicePathFor(request_.port, error_, portExit, &portOrigin_);
     if (!device) return Fail(portExit, error_);
     devicePath_ = *device;
     if (!NeedsChip(request_.command)) return kExitOk;
@@ -464,6 +474,12 @@ int BoardRun::Prepare() {
         if (loaded.status == FileResult::Status::Refused)
             return Fail(kExitFile, prompter_.lastQuestion + " Not confirmed: pass --yes to answer Yes.");
         if (!loaded.IsOk()) return Fail(kExitFile, loaded.message);
+        // A binary file with one memory named is that memory of the device, as read writes it.
+        if (const auto only = OnlyNamedMemory(selection_);
+            request_.memories && only && *only != MemoryType::Data && !IsHexFileName(request_.file)) {
+            if (const std::string why = TakeBinaryAs(image_, *only, chip, fileName); !why.empty())
+                return Fail(kExitFile, why);
+        }
         // Writing or verifying nothing would report success for a run that did nothing.
         if (!image_.DefinesAnyCell()) return Fail(kExitFile, fileName + ": the file defines no cells");
         if (const auto overflow = ImageOverflowText(image_, chip, fileName)) return Fail(kExitFile, *overflow);
@@ -703,6 +719,13 @@ int BoardRun::ProgramChip() {
         } else if (!reason.empty()) {
             portError_ = reason;
         }
+        // The log's bare "No response from the board" lines say nothing of where the board was
+        // looked for. Said at the end, when it is sure that nothing ever answered (a board may
+        // miss the opening reset and answer the rest); once, however many chips follow.
+        if (report_->NothingAnswered() && !silenceExplained_) {
+            silenceExplained_ = true;
+            printer_.Line("korvanectl: " + SilentPortText());
+        }
     }
 
     if (request_.command == BoardCommand::Write) {
@@ -718,6 +741,21 @@ int BoardRun::ProgramChip() {
         }
     }
     return exitCode;
+}
+
+std::string BoardRun::SilentPortText() const {
+    const std::string& port = request_.port;
+    std::string text = "no board answered on " + port;
+    if (!portOrigin_.empty()) text += ": " + portOrigin_;
+    else if (devicePath_ != port) text += " (" + devicePath_ + ")";
+    text += ". Check that the board is powered and its cable is plugged in";
+    if (!portOrigin_.empty())
+        text += ", that the \"Ports\" section maps " + port + " to the board's device (e.g. " + port +
+                "=/dev/ttyUSB0)";
+    else if (IsNetworkPortName(devicePath_))
+        text += " at the server, and that the server serves it on that port";
+    if (request_.command == BoardCommand::Ping) return text + ".";
+    return text + ", and try 'korvanectl ping --port " + port + "'.";
 }
 
 bool BoardRun::BoardAnswers() {

@@ -44,6 +44,8 @@ public:
 
     const std::vector<LogLine>& Log() const { return log_; }
     bool PortFailed() const { return portFailed_; }
+    // The port opened, but the board gave no reply at all: nothing on the line, or no board.
+    bool NothingAnswered() const { return unanswered_ && !answered_; }
     bool Cancelled() const { return cancelled_; }
     // The identification reply (type, version, year - 2000, date fields) and the firmware
     // checksum bytes, once received.
@@ -62,6 +64,8 @@ private:
     Expectation expect_;
     std::vector<LogLine> log_;
     bool portFailed_ = false;
+    bool unanswered_ = false;  // an exchange got no reply
+    bool answered_ = false;    // the board replied to something
     bool cancelled_ = false;
     bool failed_ = false;
     int completed_ = 0;

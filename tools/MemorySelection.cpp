@@ -3,6 +3,7 @@
 #include "catalogue/DeviceTable.h"
 #include "catalogue/NumberText.h"
 #include "catalogue/TextCompare.h"
+#include "operations/ImageCommands.h"
 #include "tools/ToolCommands.h"
 
 #include <cstdio>
@@ -169,6 +170,28 @@ void FitToImage(MemorySelection& selection, const CHexDoc& image, const std::str
         selection.exitCode = kExitFile;
         selection.error = fileName + " holds none of the chosen memories";
     }
+}
+
+std::optional<MemoryType> OnlyNamedMemory(const MemorySelection& selection) {
+    std::optional<MemoryType> only;
+    for (MemoryType type : kMemoryOrder) {
+        if (!selection.IsNamed(type)) continue;
+        if (only) return std::nullopt;
+        only = type;
+    }
+    return only;
+}
+
+std::string TakeBinaryAs(CHexDoc& image, MemoryType type, std::string_view device, const std::string& fileName) {
+    ImageMemory held = std::move(image.Data());
+    image.Data().Free();
+    if (HoldsWords(type) && held.Size() % 2 != 0)
+        return fileName + " holds " + std::to_string(held.Size()) + " bytes, an odd number, but the " +
+               (type == MemoryType::Code ? "Code" : "Special") + " memory of " + std::string(device) +
+               " holds words of 2 bytes";
+    image.Memory(type) = std::move(held);
+    image.SetDeviceName(device);
+    return ImageOverflowText(image, device, fileName).value_or(std::string());
 }
 
 }  // namespace korvane::tools

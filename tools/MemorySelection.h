@@ -47,4 +47,13 @@ MemorySelection SelectMemories(std::string_view device, ChooserMode mode,
 // user named is a file error. Nothing left is a file error too.
 void FitToImage(MemorySelection& selection, const CHexDoc& image, const std::string& fileName);
 
+// The one memory a selection names with --memory, when it names exactly one.
+std::optional<MemoryType> OnlyNamedMemory(const MemorySelection& selection);
+
+// A binary file, as the binary reader loaded it (a Data memory of its own length), taken as the
+// device's memory of this type instead: a word memory holds its words high byte first, as the
+// binary writer writes them. Empty when it is; otherwise why not (a file error), with both sizes
+// when it is longer than the device's memory.
+std::string TakeBinaryAs(CHexDoc& image, MemoryType type, std::string_view device, const std::string& fileName);
+
 }  // namespace korvane::tools

@@ -8,8 +8,10 @@
 #include "code/ConfigWords.h"
 #include "image/DocumentFile.h"
 #include "image/HexDoc.h"
+#include "operations/ImageCommands.h"
 #include "tools/FlagPrompter.h"
 #include "tools/JsonText.h"
+#include "tools/MemorySelection.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,9 +27,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 int Fail(const Console& console, int code, std::string_view message) {
-    std::string line(message);
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    console.err << "korvanectl: " << line << '\n';
+    console.err << "korvanectl: " << OneLine(message) << '\n';
     return code;
 }
 
@@ -44,8 +44,9 @@ bool CheckChip(const Console& console, const std::string& chip) {
     return false;
 }
 
+// binaryAs: the device's memory a binary file holds; without it, a Data memory of the file's length.
 std::optional<CHexDoc> Load(const Console& console, const std::string& chip, const std::filesystem::path& file,
-                            bool assumeYes, int& exitCode) {
+                            bool assumeYes, int& exitCode, std::optional<MemoryType> binaryAs = std::nullopt) {
     if (!CheckChip(console, chip)) {
         exitCode = kExitUsage;
         return std::nullopt;
@@ -57,7 +58,31 @@ std::optional<CHexDoc> Load(const Console& console, const std::string& chip, con
         exitCode = ReportFileResult(console, result, prompter);
         return std::nullopt;
     }
+    if (binaryAs && !IsHexFileName(file)) {
+        if (const std::string why = TakeBinaryAs(doc, *binaryAs, chip, file.string()); !why.empty()) {
+            exitCode = Fail(console, kExitFile, why);
+            return std::nullopt;
+        }
+    }
     return doc;
+}
+
+// --memory of dump and convert: one memory of the device, which a binary file holds.
+bool ParseBinaryMemory(const Console& console, const std::string& chip, const std::optional<std::string>& text,
+                       std::optional<MemoryType>& memory, int& exitCode) {
+    exitCode = kExitUsage;
+    if (!text) return true;
+    if (!CheckChip(console, chip)) return false;
+    memory = ParseMemoryKey(*text);
+    if (!memory) {
+        Fail(console, kExitUsage, "--memory: \"" + *text + "\" is not a memory; name one of code, data and special");
+        return false;
+    }
+    if (GetChipMemorySize(chip, *memory) == 0) {
+        Fail(console, kExitUsage, chip + " has no " + MemoryKey(*memory) + " memory");
+        return false;
+    }
+    return true;
 }
 
 Json RowToJson(const CHIPINFO& row) {
@@ -106,6 +131,25 @@ void PrintMemory(std::ostream& out, const ImageMemory& memory, bool words) {
 
 }  // namespace
 
+std::string OneLine(std::string_view message) {
+    std::string line;
+    line.reserve(message.size() + 8);
+    bool broken = false;  // line breaks seen since the last text
+    for (const char c : message) {
+        if (c == '\n' || c == '\r') {
+            broken = true;
+            continue;
+        }
+        if (broken && !line.empty()) {
+            const char last = line.back();
+            line += last == '.' || last == '!' || last == '?' || last == ':' ? " " : ". ";
+        }
+        broken = false;
+        line += c;
+    }
+    return line;
+}
+
 int ListDevices(const Console& console, const std::optional<std::string>& manufacturer, bool json) {
     const char* maker = nullptr;
     if (manufacturer && !EqualsIgnoringCase(*manufacturer, "[All]")) {
@@ -127,13 +171,15 @@ int ListDevices(const Console& console, const std::optional<std::string>& manufa
         console.out << JsonText(list) << '\n';
         return kExitOk;
     }
+    // Sizes in the units the ranges, dialogs and messages use: words for Code and Special.
     char line[160];
-    std::snprintf(line, sizeof line, "%-16s %-18s %6s %6s %7s %4s %5s %6s\n", "NAME", "MANUFACTURER", "CODE",
-                  "DATA", "SPECIAL", "MODE", "ERASE", "EDITOR");
+    std::snprintf(line, sizeof line, "%-16s %-18s %11s %11s %14s %4s %5s %6s\n", "NAME", "MANUFACTURER",
+                  "CODE(words)", "DATA(bytes)", "SPECIAL(words)", "MODE", "ERASE", "EDITOR");
     console.out << line;
     for (const CHIPINFO* row : rows) {
-        std::snprintf(line, sizeof line, "%-16s %-18s %6u %6u %7u %4u %5u %6u\n", row->name, row->manufacturer,
-                      row->codeSize, row->dataSize, row->specialSize, unsigned{row->programmingMode},
+        std::snprintf(line, sizeof line, "%-16s %-18s %11u %11u %14u %4u %5u %6u\n", row->name, row->manufacturer,
+                      GetChipMemoryCells(row->name, MemoryType::Code), GetChipMemoryCells(row->name, MemoryType::Data),
+                      GetChipMemoryCells(row->name, MemoryType::Special), unsigned{row->programmingMode},
                       row->eraseMask, row->specFeaturesId);
         console.out << line;
     }
@@ -141,9 +187,14 @@ int ListDevices(const Console& console, const std::optional<std::string>& manufa
 }
 
 int DumpImage(const Console& console, const std::string& chip, const std::filesystem::path& file, bool json,
-              bool assumeYes) {
+              bool assumeYes, const std::optional<std::string>& memoryName) {
     int exitCode = kExitOk;
-    const std::optional<CHexDoc> doc = Load(console, chip, file, assumeYes, exitCode);
+    std::optional<MemoryType> binaryAs;
+    if (!ParseBinaryMemory(console, chip, memoryName, binaryAs, exitCode)) return exitCode;
+    if (binaryAs && IsHexFileName(file))
+        return Fail(console, kExitUsage, "--memory names the memory a binary file holds; " + file.string() +
+                                             " is an Intel HEX file, which places its own");
+    const std::optional<CHexDoc> doc = Load(console, chip, file, assumeYes, exitCode, binaryAs);
     if (!doc) return exitCode;
 
     if (json) {
@@ -226,10 +277,26 @@ int DisassembleImage(const Console& console, const std::string& chip, const std:
 }
 
 int ConvertImage(const Console& console, const std::string& chip, const std::filesystem::path& input,
-                 const std::filesystem::path& output, bool assumeYes) {
+                 const std::filesystem::path& output, bool assumeYes, const std::optional<std::string>& memoryName) {
     int exitCode = kExitOk;
-    std::optional<CHexDoc> doc = Load(console, chip, input, assumeYes, exitCode);
+    std::optional<MemoryType> binaryAs;
+    if (!ParseBinaryMemory(console, chip, memoryName, binaryAs, exitCode)) return exitCode;
+    if (binaryAs && IsHexFileName(input) && IsHexFileName(output))
+        return Fail(console, kExitUsage, "--memory names the memory a binary file holds; " + input.string() +
+                                             " and " + output.string() + " are Intel HEX files");
+    std::optional<CHexDoc> doc = Load(console, chip, input, assumeYes, exitCode, binaryAs);
     if (!doc) return exitCode;
+    if (IsHexFileName(output)) {
+        // A HEX file for the device holds what the device can take: a binary file longer than
+        // its memory would make a file the device's own loader refuses.
+        if (const auto overflow = ImageOverflowText(*doc, chip, input.string())) return Fail(console, kExitFile, *overflow);
+    } else if (binaryAs) {
+        // The binary file holds the memory named, and nothing else is asked about.
+        if (!doc->Memory(*binaryAs).IsPresent())
+            return Fail(console, kExitFile, input.string() + " holds no " + MemoryKey(*binaryAs) + " memory");
+        for (MemoryType type : kMemoryOrder)
+            if (type != *binaryAs) doc->Memory(type).Free();
+    }
     FlagPrompter prompter(assumeYes);
     const FileResult saved = SaveDocument(*doc, output, chip, prompter);
     return saved.IsOk() ? kExitOk : ReportFileResult(console, saved, prompter);

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace korvane::tools {
 
@@ -27,11 +28,20 @@ struct Console {
     std::ostream& err;
 };
 
+// A message of the program on one line: its line breaks become ". ", or a space after a
+// sentence that already ends ("...device\nThis feature..." reads "...device. This feature...").
+std::string OneLine(std::string_view message);
+
 int ListDevices(const Console& console, const std::optional<std::string>& manufacturer, bool json);
+// memory (--memory): the memory of the device a binary file holds, read or written high byte
+// first per word; without it a binary file read is a Data memory of its own length, and one
+// written holds Code, else Data, else Special.
 int DumpImage(const Console& console, const std::string& chip, const std::filesystem::path& file,
-              bool json, bool assumeYes);
+              bool json, bool assumeYes, const std::optional<std::string>& memory = std::nullopt);
+// Writing HEX for the device refuses an image with a memory longer than the device's.
 int ConvertImage(const Console& console, const std::string& chip, const std::filesystem::path& input,
-                 const std::filesystem::path& output, bool assumeYes);
+                 const std::filesystem::path& output, bool assumeYes,
+                 const std::optional<std::string>& memory = std::nullopt);
 // How disasm prints the Code memory.
 enum class DisasmFormat : std::uint8_t { Listing, Json, Asm };
 int DisassembleImage(const Console& console, const std::string& chip, const std::filesystem::path& file,

@@ -19,24 +19,45 @@ constexpr const char* kExitCodes =
     "  0  success\n"
     "  1  usage error: bad arguments, unknown device or manufacturer, bad --port, --memory or --range\n"
     "  2  file error: a file could not be loaded or saved, defines no cell, has a memory longer than the\n"
-    "     device's (write, verify, macro) or does not hold the chosen memories and ranges; a macro file\n"
-    "     could not be read or has an unknown line; a question was not confirmed (--yes) or a read would\n"
-    "     replace a read-only file; the serial-number file is missing, not a regular file, unreadable,\n"
-    "     gives a key twice or is in use by another program, its numbers are used up, or it could not be\n"
-    "     saved\n"
+    "     device's (write, verify, macro, convert to HEX, --memory) or does not hold the chosen memories\n"
+    "     and ranges; a macro file could not be read or has an unknown line; a question was not\n"
+    "     confirmed (--yes) or a read would replace a read-only file; the serial-number file is missing,\n"
+    "     not a regular file, unreadable, gives a key twice or is in use by another program, its numbers\n"
+    "     are used up, or it could not be saved\n"
     "  3  not supported for the device (checksum, erase, blank check)\n"
     "  4  port error: the port could not be opened or prepared\n"
-    "  5  board failure: a board command failed (no reply, error reply, refused device type...)\n"
+    "  5  board failure: a board command failed (no reply, error reply, refused device type...); when\n"
+    "     nothing answered at all, the tool names the device it tried and what to check\n"
     "  6  verify mismatch: cells of the device differ from the file\n"
     "  7  not blank: blank check found cells that are not erased\n"
     "  8  cancelled with Ctrl+C\n"
     "\n"
     "PORT is a port name (COM1, COM2, ...), mapped to a device by the \"Ports\" section of\n"
-    "$XDG_CONFIG_HOME/Tovak/Korvane.conf (COMn is /dev/ttyS(n-1) without an entry), or a device path.\n"
+    "$XDG_CONFIG_HOME/Tovak/Korvane.conf (COMn is /dev/ttyS(n-1) without an entry), a device path,\n"
+    "or a port on the network: rfc2217://HOST:PORT (Telnet with COM port control, as ser2net's\n"
+    "telnet(rfc2217) mode) or tcp://HOST:PORT (raw bytes; socket://HOST:PORT is the same).\n"
     "Ctrl+C stops a read, write or verify at its next block and resets the board; press it again\n"
     "to stop the worker at once.\n";
 
+constexpr const char* kDeviceColumns =
+    "Columns:\n"
+    "  CODE, DATA, SPECIAL  the memories' sizes in the units of --range and of the program's dialogs:\n"
+    "                       words for Code and Special (2 bytes each in an image, as --json's codeSize\n"
+    "                       and specialSize count them), bytes for Data; 0 = no such memory. A 12-bit\n"
+    "                       PIC's Code includes the four user ID words after program memory.\n"
+    "  MODE    the programming algorithm the board runs for the device: 1-11 PICs, 65-71 24XX,\n"
+    "          129-133 93XX (130 and 132: 16-bit organisation, the array is the Code memory)\n"
+    "  ERASE   the memories the board can erase, added up: 1 Code, 2 Data, 4 Special (7 all three,\n"
+    "          0 none: 'korvanectl erase' refuses the device)\n"
+    "  EDITOR  the configuration-word editor of 'korvanectl config': 1-28 for PICs, 254 none\n";
+
 constexpr const char* kMemoryHelp = "Memories to work on, e.g. code,data (default: all that the device has)";
+constexpr const char* kTransferMemoryHelp =
+    "Memories to work on, e.g. code,data (default: all that the device has); a binary file holds the one "
+    "memory named (--memory code: the device's Code memory, each word high byte first)";
+constexpr const char* kBinaryMemoryHelp =
+    "The device's memory a binary file holds: code, data or special, each word high byte first "
+    "(default: a binary file read is a Data memory of its own length)";
 constexpr const char* kRangeHelp =
     "MEMORY:FROM-TO in the memory's units (words for code and special, bytes for data), "
     "0x.. hex or decimal; repeat it for another memory";
@@ -63,6 +84,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     std::optional<std::string> manufacturer;
+    std::optional<std::string> binaryMemory;
     std::string chip;
     std::string file, input, output;
     bool json = false;
@@ -71,10 +93,12 @@ int main(int argc, char** argv) {
     CLI::App* devices = app.add_subcommand("devices", "List the supported devices in table order.");
     devices->add_option("--manufacturer", manufacturer, "Only this manufacturer's devices ([All] for every one)");
     devices->add_flag("--json", json, "Print a JSON array of device rows");
+    devices->footer(kDeviceColumns);
 
     CLI::App* dump = app.add_subcommand("dump", "Load an image file for a device and show its memories.");
     dump->add_option("--chip", chip, "Device name, exactly as 'korvanectl devices' lists it")->required();
     dump->add_option("FILE", file, "Intel HEX file (*.hex) or binary image (any other name)")->required();
+    dump->add_option("--memory", binaryMemory, kBinaryMemoryHelp);
     dump->add_flag("--json", json, "Print the image as JSON");
     dump->add_flag("--yes,-y", assumeYes, "Answer Yes to the loader's questions");
 
@@ -82,6 +106,10 @@ int main(int argc, char** argv) {
     convert->add_option("--chip", chip, "Device name, exactly as 'korvanectl devices' lists it")->required();
     convert->add_option("IN", input, "File to load (*.hex is Intel HEX, anything else binary)")->required();
     convert->add_option("OUT", output, "File to write (*.hex is Intel HEX, anything else binary)")->required();
+    convert->add_option("--memory", binaryMemory,
+                        "The device's memory a binary IN or OUT holds: code, data or special, each word high byte "
+                        "first (default: a binary IN is a Data memory of its own length, a binary OUT holds Code, "
+                        "else Data, else Special)");
     convert->add_flag("--yes,-y", assumeYes, "Answer Yes to the questions (a binary file keeps one memory only)");
 
     CLI::App* disasm = app.add_subcommand("disasm", "Show the Code memory of a PIC image as instructions.");
@@ -117,7 +145,8 @@ int main(int argc, char** argv) {
     const auto addBoard = [&](const char* name, BoardCommand command, const char* description) {
         CLI::App* sub = app.add_subcommand(name, description);
         sub->add_option("--port", ports,
-                        "Port name such as COM1 (through the settings' \"Ports\") or a device path; write, verify, "
+                        "Port name such as COM1 (through the settings' \"Ports\"), a device path such as "
+                        "/dev/ttyUSB0, or a network port rfc2217://HOST:PORT or tcp://HOST:PORT; write, verify, "
                         "erase and blank-check take several and run on all at once")
             ->required()
             ->allow_extra_args(false);
@@ -131,6 +160,7 @@ int main(int argc, char** argv) {
     };
     const auto addTransfer = [&](CLI::App* sub, const char* fileName, const char* fileHelp) {
         addChip(sub);
+        sub->get_option("--memory")->description(kTransferMemoryHelp);
         sub->add_option("--range", board.ranges, kRangeHelp)->allow_extra_args(false);
         sub->add_option(fileName, board.file, fileHelp)->required();
         sub->add_flag("--yes,-y", board.assumeYes,
@@ -153,9 +183,10 @@ int main(int argc, char** argv) {
     write->add_option("--serial-file", board.serialFile,
                       "File keeping the next serial number (a line next=NUMBER); saved after every good chip");
     CLI::Option* repeatOption =
-        write->add_flag("--repeat", repeat, "Go on with the next chip after each one (Enter starts it) until Ctrl+C");
+        write->add_flag("--repeat", repeat, "Go on with the next chip after each one (Enter starts it) until Ctrl+C or the end of input");
     write->add_flag("--repeat-check", repeatCheck,
-                    "With --repeat: instead of Enter, poll the board until it stops answering and answers again")
+                    "With --repeat: instead of Enter, poll the board until it stops answering and answers again; "
+                  "ends at Ctrl+C")
         ->needs(repeatOption);
     CLI::App* verify = addBoard("verify", BoardCommand::Verify, "Compare the device with IN.");
     addTransfer(verify, "IN", "File to compare with (*.hex is Intel HEX, anything else binary)");
@@ -166,7 +197,7 @@ int main(int argc, char** argv) {
     CLI::App* macro = addBoard("macro", BoardCommand::Macro, "Check a macro file and run it as the program would.");
     macro->add_option("--chip", board.chip, "Device name, exactly as 'korvanectl devices' lists it")->required();
     macro->add_option("--image", board.file, "The image that Write and Verify lines use (*.hex or binary)");
-    macro->add_option("MACROFILE", board.macroFile, "Lines of Erase, BlankCheck, Write, Verify, ended by CR LF")
+    macro->add_option("MACROFILE", board.macroFile, "Lines of Erase, BlankCheck, Write, Verify, ended by CR LF or LF")
         ->required();
     macro->add_flag("--yes,-y", board.assumeYes, "Answer Yes to the image loader's questions");
 
@@ -181,8 +212,8 @@ int main(int argc, char** argv) {
 
     const Console console{std::cout, std::cerr};
     if (*devices) return ListDevices(console, manufacturer, json);
-    if (*dump) return DumpImage(console, chip, file, json, assumeYes);
-    if (*convert) return ConvertImage(console, chip, input, output, assumeYes);
+    if (*dump) return DumpImage(console, chip, file, json, assumeYes, binaryMemory);
+    if (*convert) return ConvertImage(console, chip, input, output, assumeYes, binaryMemory);
     if (*checksum) return ShowChecksum(console, chip, file);
     if (*disasm)
         return DisassembleImage(console, chip, file,

@@ -10,11 +10,50 @@
 namespace korvane {
 namespace {
 
-TEST(MacroLines, SplitAtCarriageReturnsAndTrimmed) {
-    EXPECT_EQ(MacroLines("erase\r\n  Write \r\n\r\nverify"),
-              (std::vector<std::string>{"erase", "Write", "", "verify"}));
-    EXPECT_EQ(MacroLines(""), std::vector<std::string>{""});
-    EXPECT_EQ(MacroLines("erase\nwrite"), std::vector<std::string>{"erase\nwrite"});  // LF alone splits nothing
+TEST(MacroLines, SplitAtEveryLineEndAndTrimmed) {
+    struct Case { const char* text; std::vector<std::string> lines; };
+    const Case cases[] = {
+        {"erase\r\n  Write \r\n\r\nverify", {"erase", "Write", "", "verify"}},
+        {"", {""}},
+        {"erase\nwrite\n", {"erase", "write", ""}},          // a Linux editor's file
+        {"erase\rwrite", {"erase", "write"}},                 // CR alone
+        {"erase\n\rwrite\r\n", {"erase", "", "write", ""}},  // LF CR is two line ends
+        {"erase\r\n\nwrite", {"erase", "", "write"}},
+        {" \t\n\v", {"", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
+        EXPECT_EQ(MacroLines(c.text), c.lines);
+    }
+}
+
+// Whatever the line ends, a text runs the keywords the lines of the CR-split text named:
+// every file that read well before reads the same.
+TEST(RunMacro, LineEndsChangeNothingButWhereLinesBreak) {
+    struct Case { const char* crlf; const char* other; };
+    const Case cases[] = {
+        {"Erase\r\nWrite\r\nVerify", "Erase\nWrite\nVerify\n"},
+        {"Erase\r\nWrite\r\nVerify", "Erase\rWrite\rVerify"},
+        {"erase\r\n\r\n  BLANKCHECK \r\nwrite", "erase\n\n  BLANKCHECK \r\nwrite"},
+        {"Erase\r\n\nWrite\r\n\r\n", "Erase\r\r\nWrite\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.other)));
+        class Recorder final : public MacroTarget {
+        public:
+            void MacroErase() override { ran += "E"; }
+            void MacroBlankCheck() override { ran += "B"; }
+            void MacroWrite() override { ran += "W"; }
+            void MacroVerify() override { ran += "V"; }
+            std::string ran;
+        } before, after;
+        RunMacro(c.crlf, before);
+        RunMacro(c.other, after);
+        EXPECT_FALSE(before.ran.empty());
+        EXPECT_EQ(after.ran, before.ran);
+        FakePrompter prompter;
+        EXPECT_TRUE(CheckMacro(c.other, prompter));
+    }
 }
 
 TEST(CheckMacro, AcceptsKeywordsInAnyCaseAndEmptyLinesOnly) {
@@ -23,8 +62,11 @@ TEST(CheckMacro, AcceptsKeywordsInAnyCaseAndEmptyLinesOnly) {
         {"ERASE\r\n\r\nVerify", true, nullptr},
         {"  Write  \r\nblankcheck", true, nullptr},
         {kDefaultMacroText, true, nullptr},
-        {"Erase\r\nProgram\r\nBogus", false, "Unknown keyword:Program"},
-        {"erase\nwrite", false, "Unknown keyword:erase\nwrite"},
+        {"Erase\r\nProgram\r\nBogus", false, "Unknown keyword:Program (line 2)"},
+        {"erase\nwrite", true, nullptr},
+        {"erase\nwrite\n\n  Program \n", false, "Unknown keyword:Program (line 4)"},
+        {"\r\n\r\nErase Write", false, "Unknown keyword:Erase Write (line 3)"},
+        {"Bogus", false, "Unknown keyword:Bogus (line 1)"},
         {"write", true, nullptr},
     };
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <sys/stat.h>
 
 #include <thread>
@@ -120,6 +121,36 @@ TEST(SerialNumberBatch, AFailedChipHandsItsNumberToTheNextOne) {
     ASSERT_TRUE(batch.Used(1000, error)) << error;
     EXPECT_EQ(batch.Take(error), 1001u);
     EXPECT_EQ(Reload(folder / "batch").next, 1001u);
+}
+
+// The window reads the same file: numbered writes from the command line change its numbers
+// (and its place to the one they used), never whether the window numbers its writes.
+TEST(SerialNumberBatch, TheFileKeepsItsEnabledLineOrItsLackOfOne) {
+    struct Case {
+        const char* given;
+        const char* saved;  // the file's lines after one good chip, comments left out
+    };
+    const Case cases[] = {
+        {"place=data:0:2\nnext=5\n", "place=data:0x0:2:le:1\nnext=6\n"},
+        {"enabled=0\nplace=data:0:2\nnext=5\n", "enabled=0\nplace=data:0x0:2:le:1\nnext=6\n"},
+        {"next=5\nenabled=1\nplace=data:0x10:2:be:3\n", "enabled=1\nplace=data:0x10:2:be:3\nnext=8\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        testing::TempFolder folder;
+        const std::filesystem::path file = folder.Write("batch", c.given);
+        CSerialNumberBatch batch(file, Reload(file));
+        std::string error;
+        const std::optional<std::uint32_t> number = batch.Take(error);
+        ASSERT_EQ(number, 5u) << error;
+        ASSERT_TRUE(batch.Used(*number, error)) << error;
+        std::string lines;
+        std::istringstream saved(testing::TempFolder::Read(file));
+        for (std::string line; std::getline(saved, line);)
+            if (!line.starts_with('#')) lines += line + '\n';
+        EXPECT_EQ(lines, c.saved);
+        EXPECT_EQ(Reload(file).enabled, std::string_view(c.given).find("enabled=1") != std::string_view::npos);
+    }
 }
 
 TEST(SerialNumberBatch, ParallelBoardsNeverShareANumberAndFailuresLeaveNoGap) {

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -519,6 +520,56 @@ TEST_F(BoardCommandsEndToEnd, ReadKeepsAReadOnlyFileUnlessToldToReplaceIt) {
     EXPECT_EQ(TempFolder::Read(out).rfind(":10000000", 0), 0U);
 }
 
+// The Code memory saved as a binary file goes back to the chip as its Code memory.
+TEST_F(BoardCommandsEndToEnd, BinaryFileWrittenAndVerifiedAsTheCodeMemory) {
+    BoardSimulatorProcess board(KORVANE_BOARD, folder_, {"--state", (folder_ / "chip.state").string()});
+    const fs::path image = WriteBaseImage();
+    const Outcome convert = Run({"convert", "--chip", "PIC16F84", "--memory", "code", image.string(), "code.bin"});
+    ASSERT_EQ(convert.exitCode, 0) << convert.err;
+    const fs::path bin = folder_ / "code.bin";
+    ASSERT_EQ(fs::file_size(bin), 2048U);
+
+    const Outcome write = OnBoard(board, {"write", "--chip", "PIC16F84", "--memory", "code", bin.string()});
+    ASSERT_EQ(write.exitCode, 0) << write.err;
+    EXPECT_EQ(write.ErrLines(),
+              (std::vector<std::string>{"Write started (Code Memory)...", "Write completed successfuly"}));
+    // The words the HEX file left out are 0000 in the binary file, and so on the chip.
+    const std::string state = TempFolder::Read(folder_ / "chip.state");
+    EXPECT_NE(state.find("mode 6 code\n0000: 3055 00A0 2800 1234 0000"), std::string::npos) << state;
+    EXPECT_NE(state.find("0000 0ABC\n"), std::string::npos) << state;
+
+    const Outcome verify = OnBoard(board, {"verify", "--chip", "PIC16F84", "--memory", "code", bin.string(), "--json"});
+    EXPECT_EQ(verify.exitCode, 0) << verify.err;
+    EXPECT_EQ(Json::parse(verify.out)["mismatches"], (Json{{"code", 0}}));
+
+    std::string changed = TempFolder::Read(bin);
+    changed[1] = '\x56';  // word 0 low byte: 3055 becomes 3056
+    const fs::path other = folder_.Write("other.bin", changed);
+    const Outcome mismatch = OnBoard(board, {"verify", "--chip", "PIC16F84", "--memory", "code", other.string(), "--json"});
+    EXPECT_EQ(mismatch.exitCode, 6) << mismatch.err;
+    EXPECT_EQ(Json::parse(mismatch.out)["mismatches"], (Json{{"code", 1}}));
+
+    // A file that is not the device's Code memory is refused before any traffic.
+    const std::size_t frames = board.ReceivedFrames().size();
+    const fs::path odd = folder_.Write("odd.bin", std::string(7, '\x01'));
+    const fs::path longer = folder_.Write("long.bin", std::string(2050, '\x01'));
+    struct Case { std::vector<std::string> args; std::string refusal; };
+    const Case cases[] = {
+        {{"write", "--chip", "PIC16F84", "--memory", "code", odd.string()},
+         "korvanectl: " + odd.string() + " holds 7 bytes, an odd number, but the Code memory of PIC16F84 holds words "
+         "of 2 bytes"},
+        {{"verify", "--chip", "PIC16F84", "--memory", "code", longer.string()},
+         "korvanectl: " + longer.string() + " holds 2050 bytes, more than the 2048 bytes of the Code memory of "
+         "PIC16F84. Probably it was created for another chip."},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = OnBoard(board, c.args);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_TRUE(run.Logged(c.refusal)) << run.err;
+    }
+    EXPECT_EQ(board.ReceivedFrames().size(), frames);
+}
+
 TEST_F(BoardCommandsEndToEnd, PortThatCannotBeOpened) {
     const std::string missing = (folder_ / "no-such-tty").string();
     const Outcome ping = Run({"ping", "--port", missing, "--json"});
@@ -530,6 +581,59 @@ TEST_F(BoardCommandsEndToEnd, PortThatCannotBeOpened) {
     EXPECT_EQ(result["exitCode"], 4);
     EXPECT_EQ(result["log"], Json::array({Json{{"text", "Can not open COM port"}, {"level", 4}}}));
     EXPECT_NE(result["portError"].get<std::string>().find(missing), std::string::npos);
+}
+
+// A terminal that nothing answers on, as a port whose board is off or on another cable.
+class SilentTerminal {
+public:
+    SilentTerminal() : master_(::posix_openpt(O_RDWR | O_NOCTTY)) {
+        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) path_ = ::ptsname(master_);
+    }
+    ~SilentTerminal() {
+        if (master_ >= 0) ::close(master_);
+    }
+    SilentTerminal(const SilentTerminal&) = delete;
+    SilentTerminal& operator=(const SilentTerminal&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    int master_;
+    std::string path_;
+};
+
+TEST_F(BoardCommandsEndToEnd, PortWithoutABoardNamesItsDeviceAndWhatToCheck) {
+    const SilentTerminal terminal;
+    ASSERT_FALSE(terminal.Path().empty());
+    const fs::path config = folder_ / "config";
+    fs::create_directories(config / "Tovak");
+    const fs::path settingsFile = folder_.Write("config/Tovak/Korvane.conf", "[Ports]\nCOM3=" + terminal.Path() + "\n");
+    const std::map<std::string, std::string> settings = {{"XDG_CONFIG_HOME", config.string()}};
+    const fs::path image = WriteBaseImage();
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string hint;
+    };
+    const Case cases[] = {
+        {{"verify", "--port", "COM3", "--chip", "PIC16F84", "--memory", "data", image.string()},
+         "korvanectl: no board answered on COM3: COM3 is mapped to " + terminal.Path() + " by the \"Ports\" section of " +
+             settingsFile.string() + ". Check that the board is powered and its cable is plugged in, that the \"Ports\" "
+             "section maps COM3 to the board's device (e.g. COM3=/dev/ttyUSB0), and try 'korvanectl ping --port COM3'."},
+        {{"ping", "--port", terminal.Path()},
+         "korvanectl: no board answered on " + terminal.Path() +
+             ". Check that the board is powered and its cable is plugged in."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const Outcome run = Run(c.args, settings);
+        EXPECT_EQ(run.exitCode, 5) << run.err;
+        const std::vector<std::string> lines = run.ErrLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.hint), 1) << run.err;
+        // Once the run is over, after the log lines it explains.
+        EXPECT_TRUE(run.Logged("No response from the board")) << run.err;
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), c.hint);
+    }
 }
 
 TEST_F(BoardCommandsEndToEnd, PortNameMappedThroughTheSettings) {
@@ -672,6 +776,14 @@ TEST_F(BoardCommandsEndToEnd, MacroErasesWritesAndVerifiesAsTheProgramWould) {
                                              verifyOnly.string()});
     EXPECT_EQ(mismatch.exitCode, 6) << mismatch.err;  // verify mismatch
     EXPECT_TRUE(mismatch.Logged("VERIFY OPERATION COMPLETED WITH ERRORS."));
+
+    // A file from a Linux editor runs the same lines.
+    const fs::path lfMacro = folder_.Write("linux.txt", "Erase\nWrite\nVerify\n");
+    const Outcome lf = OnBoard(board, {"macro", "--chip", "PIC16F84", "--image", image.string(), lfMacro.string()});
+    ASSERT_EQ(lf.exitCode, 0) << lf.err;
+    EXPECT_TRUE(lf.Logged("Erasing (Code Memory)..."));
+    const std::vector<std::string> lfLines = lf.ErrLines();
+    EXPECT_EQ(std::count(lfLines.begin(), lfLines.end(), "All the cells from file were successfully compared"), 3);
 }
 
 TEST_F(BoardCommandsEndToEnd, MacroWithAnUnknownKeywordRunsNothing) {
@@ -679,7 +791,7 @@ TEST_F(BoardCommandsEndToEnd, MacroWithAnUnknownKeywordRunsNothing) {
     const fs::path macro = folder_.Write("bad.txt", "Erase\r\nProgram");
     const Outcome run = OnBoard(board, {"macro", "--chip", "PIC16F84", macro.string()});
     EXPECT_EQ(run.exitCode, 2);  // file error
-    EXPECT_NE(run.err.find("Unknown keyword:Program"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("bad.txt: Unknown keyword:Program (line 2)"), std::string::npos) << run.err;
     EXPECT_TRUE(board.ReceivedFrames().empty());
 
     // An endless file is refused before it is read whole.

@@ -94,6 +94,25 @@ INSTANTIATE_TEST_SUITE_P(
                  kWorkerFailed, kExitBoard}),
     [](const auto& param) { return std::string(param.param.name); });
 
+TEST(BoardRunReportTest, NothingAnsweredOnlyWhileNoReplyCameAtAll) {
+    struct Case { const char* name; Notifications notifications; bool nothing; };
+    const Case cases[] = {
+        {"silent line", {{NTF_NO_RESPONSE, 0, {}}, {NTF_SET_TYPE_FAILED, 0, {}}, {NTF_NO_RESPONSE, 0, {}}}, true},
+        {"silent check", {{NTF_CHECK_STARTED, 0, {}}, {NTF_NO_RESPONSE, 0, {}}, {NTF_NO_CONNECTION, 0, {}}}, true},
+        {"nothing asked yet", {{NTF_WRITE_STARTED_CODE, 0, {}}, {NTF_WRITE_STARTED, 8, {}}}, false},
+        {"port did not open", {{NTF_PORT_FAILED, 0, {}}}, false},
+        // A board that answered and then stopped: the log says what happened.
+        {"lost mid-write",
+         {{NTF_WRITE_STARTED, 8, {}}, {NTF_PROGRESS, 4, {}}, {NTF_NO_RESPONSE, 0, {}}, {NTF_WRITE_FAILED, 0, {}}},
+         false},
+        {"reset refused, then answered",
+         {{NTF_NO_RESPONSE, 0, {}}, {NTF_SET_TYPE_FAILED, 0, {}}, {NTF_CONNECTION_OK, 0, {}}}, false},
+        {"error reply", {{NTF_BOARD_ERROR, 3, {}}, {NTF_NO_RESPONSE, 0, {}}}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Replay(Expect(1), c.notifications).NothingAnswered(), c.nothing) << c.name;
+}
+
 TEST(BoardRunReportTest, LogsTheWindowsLinesWithoutSeparators) {
     BoardRunReport report(Expect(1));
     EXPECT_EQ(Texts(report.Take({NTF_PORT_FAILED, 0, {}})), std::vector<std::string>{"Can not open COM port"});

@@ -176,6 +176,8 @@ TEST_F(Production, AParallelWriteReachesEveryChipWithItsOwnNumberAcrossRuns) {
     }
     EXPECT_EQ(numbers, (std::set<unsigned>{1000, 1001, 1002, 1003, 1004, 1005}));
     EXPECT_NE(SerialFile().find("next=1006\n"), std::string::npos) << SerialFile();
+    // The file had no enabled= line and gets none: the window's own setting stays as it was.
+    EXPECT_EQ(SerialFile().find("enabled="), std::string::npos) << SerialFile();
 }
 
 TEST_F(Production, AFaultOnOneBoardFailsOnlyThatPortAndItsNumberGoesToTheNextChip) {

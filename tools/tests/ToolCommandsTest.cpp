@@ -6,6 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <sstream>
 
 namespace korvane::tools {
@@ -53,6 +56,36 @@ TEST_F(ToolCommandsTest, DevicesFilterByManufacturerIgnoringCase) {
 
     EXPECT_EQ(ListDevices(console(), std::string("Acme"), false), kExitUsage);
     EXPECT_NE(err.str().find("korvanectl: unknown manufacturer \"Acme\""), std::string::npos) << err.str();
+}
+
+// The table counts Code and Special in words, as the ranges and dialogs do; --json keeps bytes.
+TEST_F(ToolCommandsTest, DevicesTableGivesSizesInTheUnitsOfTheRanges) {
+    ASSERT_EQ(ListDevices(console(), std::nullopt, false), kExitOk);
+    std::istringstream table(out.str());
+    std::map<std::string, std::vector<std::string>> rows;
+    std::vector<std::string> heading;
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> fields{std::istream_iterator<std::string>(words), {}};
+        if (heading.empty()) heading = fields;
+        else rows[fields[0]] = fields;
+    }
+    EXPECT_EQ(heading, (std::vector<std::string>{"NAME", "MANUFACTURER", "CODE(words)", "DATA(bytes)",
+                                                 "SPECIAL(words)", "MODE", "ERASE", "EDITOR"}));
+    struct Case { const char* name; std::vector<std::string> sizes; };
+    const Case cases[] = {
+        {"PIC16F84", {"1024", "64", "8"}},
+        {"PIC12C508", {"516", "0", "1"}},  // the four user ID words after the 512
+        {"24LC256", {"0", "32768", "0"}},
+        {"93LC46B", {"64", "0", "0"}},     // 16-bit organisation: its array is the Code memory
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(rows[c.name].size(), 8U);
+        EXPECT_EQ(std::vector<std::string>(rows[c.name].begin() + 2, rows[c.name].begin() + 5), c.sizes);
+    }
+    EXPECT_EQ(rows["PIC16F84"][5], "6");
+    EXPECT_EQ(rows["PIC16F84"][6], "7");
 }
 
 TEST_F(ToolCommandsTest, DumpJsonShowsPresentMemoriesWithBytesAndMarks) {
@@ -113,6 +146,97 @@ TEST_F(ToolCommandsTest, ConvertBinaryToHexAndBackIsExact) {
     EXPECT_EQ(back.substr(0, 300), original);
 }
 
+// HEX -> binary -> HEX for a PIC: the binary file holds the Code memory, and --memory code
+// takes it back as the Code memory, so the second binary file is the first byte for byte.
+TEST_F(ToolCommandsTest, ConvertRoundTripsAPicsCodeMemoryThroughABinaryFile) {
+    const fs::path demo = fs::path(EXAMPLES) / "pic16f84-demo.hex";
+    const fs::path bin = folder_ / "demo.bin", back = folder_ / "back.hex", again = folder_ / "again.bin";
+    ASSERT_EQ(ConvertImage(console(), "PIC16F84", demo, bin, true), kExitOk) << err.str();
+    ASSERT_EQ(ConvertImage(console(), "PIC16F84", bin, back, false, "code"), kExitOk) << err.str();
+    ASSERT_EQ(ConvertImage(console(), "PIC16F84", back, again, false, "code"), kExitOk) << err.str();
+    const std::string first = Read(bin);
+    ASSERT_EQ(first.size(), 2048U);
+    EXPECT_EQ(Read(again), first);
+    EXPECT_EQ(first.substr(0, 2), std::string("\x28\x05", 2));  // goto 5, high byte first
+
+    // back.hex is a Code memory of the device: it loads and dumps as one.
+    out.str("");
+    ASSERT_EQ(DumpImage(console(), "PIC16F84", back, true, false), kExitOk) << err.str();
+    const Json image = Json::parse(out.str());
+    EXPECT_EQ(image["code"]["size"], 2048);
+    EXPECT_EQ(image["code"]["bytes"].get<std::string>().substr(0, 8), "28050000");
+    EXPECT_EQ(image["code"]["marks"], std::string(2048, '1'));
+
+    // The binary file dumped as the Code memory shows the words the HEX file has.
+    out.str("");
+    ASSERT_EQ(DumpImage(console(), "PIC16F84", bin, false, false, "code"), kExitOk) << err.str();
+    EXPECT_NE(out.str().find("Device: PIC16F84\n\nCode memory, 2048 bytes (1024 words):\n0000: 2805 0000"),
+              std::string::npos) << out.str();
+
+    // And a binary file written from the Data memory alone, asking nothing.
+    const fs::path data = folder_ / "data.bin";
+    ASSERT_EQ(ConvertImage(console(), "PIC16F84", demo, data, false, "data"), kExitOk) << err.str();
+    EXPECT_EQ(Read(data).size(), 64U);
+}
+
+// Without --memory a binary file is a Data memory: converting it to HEX for a device whose
+// Data memory is shorter would make a file the device refuses.
+TEST_F(ToolCommandsTest, ConvertAndDumpRefuseABinaryFileTheDeviceCannotHold) {
+    const fs::path code = Write("code.bin", std::string(2048, '\x3F'));
+    const fs::path odd = Write("odd.bin", std::string(9, '\x01'));
+    const fs::path hex = Write("p.hex", ":020002008C2848\r\n:00000001FF\r\n");
+    const std::string tail = " Probably it was created for another chip.";
+    struct Case {
+        std::function<int(Console)> run;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {[&](Console c) { return ConvertImage(c, "PIC16F84", code, folder_ / "o.hex", false); }, kExitFile,
+         code.string() + " holds 2048 bytes, more than the 64 bytes of the Data memory of PIC16F84." + tail},
+        {[&](Console c) { return ConvertImage(c, "PIC16C54", code, folder_ / "o.hex", false); }, kExitFile,
+         code.string() + " holds 2048 bytes, but PIC16C54 has no Data memory." + tail},
+        {[&](Console c) { return ConvertImage(c, "PIC16C54", code, folder_ / "o.hex", false, "code"); }, kExitFile,
+         code.string() + " holds 2048 bytes, more than the 1032 bytes of the Code memory of PIC16C54." + tail},
+        {[&](Console c) { return DumpImage(c, "PIC16F84", odd, false, false, "code"); }, kExitFile,
+         odd.string() + " holds 9 bytes, an odd number, but the Code memory of PIC16F84 holds words of 2 bytes"},
+        {[&](Console c) { return DumpImage(c, "24LC256", code, false, false, "code"); }, kExitUsage,
+         "24LC256 has no code memory"},
+        {[&](Console c) { return DumpImage(c, "PIC16F84", code, false, false, "eeprom"); }, kExitUsage,
+         "--memory: \"eeprom\" is not a memory; name one of code, data and special"},
+        {[&](Console c) { return DumpImage(c, "PIC16F84", hex, false, false, "code"); }, kExitUsage,
+         "--memory names the memory a binary file holds; " + hex.string() + " is an Intel HEX file, which places "
+         "its own"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::ostringstream output, errors;
+        EXPECT_EQ(c.run({output, errors}), c.exitCode);
+        EXPECT_EQ(errors.str(), "korvanectl: " + c.message + "\n");
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "o.hex"));
+
+    // Shown as it is, the same file is a good image.
+    ASSERT_EQ(DumpImage(console(), "PIC16F84", code, false, false), kExitOk) << err.str();
+    EXPECT_NE(out.str().find("Data memory, 2048 bytes:"), std::string::npos);
+}
+
+TEST(OneLine, KeepsTheMessagesLineBreaksAsSentences) {
+    struct Case { const char* message; const char* line; };
+    const Case cases[] = {
+        {"Checksum is not supported for the selected device\nThis feature will be implemented in the future",
+         "Checksum is not supported for the selected device. This feature will be implemented in the future"},
+        {"Do you want to continue?\n\nSave to file with .HEX extension.",
+         "Do you want to continue? Save to file with .HEX extension."},
+        {"Done.\r\nNext", "Done. Next"},
+        {"Value:\n12", "Value: 12"},
+        {"one line", "one line"},
+        {"\nleading and trailing\n", "leading and trailing"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OneLine(c.message), c.line) << ::testing::PrintToString(c.message);
+}
+
 TEST_F(ToolCommandsTest, ChecksumPrintsTheRuleValueOrNotSupported) {
     // PIC16C54, word 0 = 0x001, every other word and the configuration word empty:
     // SUM(0..511) = 1 + 511 * 0x0FFF, plus (0x0FFF & 0x00B) + 0xFF0.
@@ -125,7 +249,7 @@ TEST_F(ToolCommandsTest, ChecksumPrintsTheRuleValueOrNotSupported) {
 
     const fs::path other = Write("c508.hex", ":020000000100FD\r\n:00000001FF\r\n");
     EXPECT_EQ(ShowChecksum(console(), "PIC12C508", other), kExitNotSupported);
-    EXPECT_EQ(err.str(), "korvanectl: Checksum is not supported for the selected device "
+    EXPECT_EQ(err.str(), "korvanectl: Checksum is not supported for the selected device. "
                          "This feature will be implemented in the future\n");
 }
 

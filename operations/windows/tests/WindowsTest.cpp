@@ -376,7 +376,7 @@ void WindowsTest::macroManagerRunChecksTheMacroFirst() {
     Type(editor, QStringLiteral("ERASE\n\n  Program \nverify"));
     Button(&dialog, "Run")->click();
     QCOMPARE(prompter.messages.size(), std::size_t(1));
-    QCOMPARE(prompter.messages[0].first, std::string("Unknown keyword:Program"));
+    QCOMPARE(prompter.messages[0].first, std::string("Unknown keyword:Program (line 3)"));
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
 
