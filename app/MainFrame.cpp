@@ -913,6 +913,7 @@ void CMainFrame::Help() {
 
 void CMainFrame::KeepRecoveryCopies(const std::filesystem::path& folder) {
     recovery_ = new CRecoveryKeeper(session_, CRecoveryFolder(folder), this);
+    recovery_->SetBusy([this] { return queue_->IsRunning(); });
     connect(recovery_, &CRecoveryKeeper::problem, this, [this](const QString& text) {
         log_.AddMessage(text.toStdString(), MsgError);
     });
@@ -956,7 +957,6 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (recovery_) endingQuietly_ ? recovery_->EndQuietly() : recovery_->SettledByUser();
     // A run still busy after the wait is left to the queue, which stops it; the layout is
     // then not saved.
     std::optional<WindowLayout> layout;
@@ -967,6 +967,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
                               std::string(state.constData(), static_cast<std::size_t>(state.size())),
                               statusToggle_->isChecked()};
     }
+    // After the wait: a run that has ended no longer works on the buffers the copy is made of.
+    if (recovery_) endingQuietly_ ? recovery_->EndQuietly() : recovery_->SettledByUser();
     // The settings are written once, here; a failed write is tried again, and reported, at exit.
     std::string error;
     settingsSaved_ = store_.SaveAtExit(options_, layout, error);

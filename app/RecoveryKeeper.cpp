@@ -47,6 +47,12 @@ void CRecoveryKeeper::Do(RecoveryStep step) {
         return;
     case RecoveryStep::Write: {
         timer_->stop();
+        // The worker may be filling the buffers: written once the run is over. A run that goes on
+        // past the end of the window leaves the copy written before it.
+        if (busy_ && busy_()) {
+            if (policy_.Changed(State()) == RecoveryStep::Arm) timer_->start();
+            return;
+        }
         const RecoveryState state = State();
         RecoveryInfo info;
         info.original = session_.Path();

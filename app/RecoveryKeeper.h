@@ -29,6 +29,8 @@ public:
     const CRecoveryFolder& Folder() const { return folder_; }
     const CRecoveryPolicy& Policy() const { return policy_; }
 
+    // While this holds, a board run works on the image's buffers: the copy waits for its end.
+    void SetBusy(std::function<bool()> busy) { busy_ = std::move(busy); }
     // The open image's view: its edits, a read's values and a save come through it.
     void Watch(CFileView* view);
     // The user settled the changes (saved them or answered No): the copy goes.
@@ -57,6 +59,7 @@ private:
     CRecoveryFolder folder_;
     CRecoveryPolicy policy_;
     QTimer* timer_;
+    std::function<bool()> busy_;
     bool failing_ = false;
 };
 

@@ -104,7 +104,7 @@ TEST_F(RecoveryFolderTest, TheCopyIsAnIntelHexFileOfItsDevice) {
 
 TEST_F(RecoveryFolderTest, ABinaryImageIsKeptAsItsBytes) {
     CHexDoc doc;
-    std::vector<std::uint8_t> bytes(70000);
+    std::vector<std::uint8_t> bytes(40000);  // a binary image is at most 64 KB
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
     doc.SetBinaryImage(bytes);
     RecoveryInfo info;
