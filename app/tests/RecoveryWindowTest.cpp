@@ -44,8 +44,8 @@ public:
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
             questions << box->text();
-            for (QAbstractButton* button : box->buttons())
-                if (button->text().remove(QLatin1Char('&')) == button_) return button->click();
+            for (QAbstractButton* choice : box->buttons())
+                if (choice->text().remove(QLatin1Char('&')) == button_) return choice->click();
             box->reject();
         });
         timer_.start();
