@@ -185,7 +185,7 @@ TEST_F(Recovery, AnEditSurvivesAKillAndIsRecoveredAtTheNextStart) {
     keys.Tap('2');
     ASSERT_TRUE(WaitFor([&] { return !CopyText().empty(); })) << "no recovery copy was written";
     const std::string edited = CopyText();
-    EXPECT_NE(edited.substr(0, 13), ":10000000FF3F") << "the first word is not blank any more";
+    EXPECT_EQ(edited.substr(0, 17), ":10000000FF12FF3F") << "the typed 12 leads the first Code word";
     EXPECT_NE(Note().find("device=PIC16F84\n"), std::string::npos) << Note();
     EXPECT_NE(Note().find("title=Hex File1\n"), std::string::npos) << Note();
     Kill(first, SIGKILL);
