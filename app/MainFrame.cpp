@@ -920,7 +920,7 @@ void CMainFrame::KeepRecoveryCopies(const std::filesystem::path& folder) {
 }
 
 void CMainFrame::OfferRecoveryCopies() {
-    if (!recovery_) return;
+    if (!recovery_ || endingQuietly_) return;
     recovery_->OfferCopies(this, *prompter_, [this](std::unique_ptr<CHexDoc> doc, const RecoveryInfo& info) {
         if (!SaveModifiedDocuments()) return false;
         CloseAllDocuments();

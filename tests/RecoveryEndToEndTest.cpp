@@ -3,6 +3,7 @@
 // window as its close box does, with the settings saved and exit code 0. The keys are typed
 // through Qt's VNC platform, which needs no display, on a loopback port.
 
+#include "app/RecoveryCopies.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/TempFolder.h"
@@ -17,6 +18,7 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -229,6 +231,26 @@ TEST_F(Recovery, ASignalToEndClosesTheWindowAndSavesTheSettings) {
         fs::remove_all(sockets_);
         fs::create_directories(sockets_);
     }
+}
+
+// The question at start-up is not an answer: ended while it waits, the copy stays for the next.
+TEST_F(Recovery, EndedWhileTheQuestionWaitsTheCopyStays) {
+    CHexDoc doc;
+    doc.NewImage("PIC16F84");
+    doc.Code().bytes[0] = 0x12;
+    const CRecoveryFolder copies(Copies());
+    RecoveryInfo info;
+    info.title = "Hex File1";
+    ASSERT_TRUE(copies.Write(copies.KeyFor({}), doc, info, std::time(nullptr)).IsOk());
+    const std::string note = Note();
+
+    const pid_t pid = Start("window");
+    ASSERT_TRUE(WaitFor([&] { return Listening(); })) << TempFolder::Read(folder_ / "window.err");
+    Kill(pid, SIGTERM);
+    EXPECT_EQ(testing::WaitForExit(pid, 30s), 0) << TempFolder::Read(folder_ / "window.err");
+    EXPECT_EQ(Note(), note);
+    EXPECT_EQ(copies.Offers().size(), 1U);
+    EXPECT_NE(Settings().find("Placement="), std::string::npos) << Settings();
 }
 
 }  // namespace
