@@ -68,6 +68,14 @@ bool CDocumentSession::LayOutFor(const std::string& device) {
     return true;
 }
 
+CHexDoc& CDocumentSession::Adopt(std::unique_ptr<CHexDoc> document, const std::filesystem::path& original) {
+    Close();
+    document_ = std::move(document);
+    path_ = original;
+    title_ = path_.empty() ? "Hex File" + std::to_string(++untitledCount_) : path_.filename().string();
+    return *document_;
+}
+
 void CDocumentSession::Close() {
     document_.reset();
     path_.clear();

@@ -38,6 +38,8 @@ public:
     // Reads the image's file again; on failure the reader has told the user and the image stays.
     FileResult Reload(const std::string& device);
     void Close();
+    // An image brought back from its recovery copy: named by its own file again, or untitled.
+    CHexDoc& Adopt(std::unique_ptr<CHexDoc> document, const std::filesystem::path& original);
 
     // A device picked in the device bar: the image is laid out for it, unless it already is.
     // True when the image was laid out again.

@@ -2,10 +2,13 @@
 
 #include "app/KorvaneApp.h"
 #include "app/MainFrame.h"
+#include "app/RecoveryCopies.h"
 #include "app/SingleInstance.h"
+#include "app/TerminationSignals.h"
 #include "operations/windows/Artwork.h"
 
 #include <QApplication>
+#include <QSessionManager>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +41,10 @@ int RunMainWindow(CKorvaneApp& app, int& argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("com.tovak.Korvane"));
     QApplication::setWindowIcon(ProgramIcon());
 
+    // Asked to end from outside: the window closes as its close box does, without a question.
+    // Listening before the window is there: a request that comes meanwhile waits for it.
+    CTerminationSignals termination;
+
     const std::filesystem::path& file = app.FileToOpen();
     const std::unique_ptr<SingleInstance> instance = MakeSingleInstance(app.Store().File());
     if (instance->HandOver(file)) {
@@ -48,9 +55,16 @@ int RunMainWindow(CKorvaneApp& app, int& argc, char** argv) {
 
     CMainFrame frame(app.Options(), app.Store(), app.Cancel());
     QObject::connect(instance.get(), &SingleInstance::activationRequested, &frame, &CMainFrame::Activate);
+    QObject::connect(&termination, &CTerminationSignals::terminationRequested, &frame,
+                     &CMainFrame::EndWithoutQuestion);
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &frame,
+                     [&frame](QSessionManager&) { frame.EndWithoutQuestion(); });
+    frame.KeepRecoveryCopies(DefaultRecoveryFolder());
     frame.StartUp(app.UpgradeAllowed(), app.ChecksumAllowed());
-    if (!file.empty()) frame.OpenFile(file);
-    const int code = QApplication::exec();
+    frame.OfferRecoveryCopies();
+    if (!file.empty() && frame.isVisible()) frame.OpenFile(file);
+    // Ended while the start-up asked its questions: there is no event loop left to run.
+    const int code = frame.isVisible() ? QApplication::exec() : 0;
     if (frame.SettingsSaved()) app.SettingsSaved();
     return code;
 }

@@ -5,6 +5,7 @@
 #include "app/HelpLocation.h"
 #include "app/LockIndicators.h"
 #include "app/QtNotificationSink.h"
+#include "app/RecoveryKeeper.h"
 #include "app/SerialNumberDlg.h"
 #include "app/WindowPlacement.h"
 #include "automation/Macro.h"
@@ -30,6 +31,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -509,6 +511,7 @@ bool CMainFrame::ImageInUse() const { return queue_->IsRunning() || QApplication
 void CMainFrame::CloseAllDocuments() {
     CloseChildWindow();
     session_.Close();
+    if (recovery_) recovery_->Changed();
     WatchDocumentFile();
     UpdateTitle();
     UpdateCommandStates();
@@ -552,6 +555,7 @@ void CMainFrame::ShowDocument() {
     connect(child_->View(), &CFileView::modifiedChanged, this, &CMainFrame::UpdateTitle);
     connect(child_->View(), &CFileView::modifiedChanged, this, &CMainFrame::UpdateCommandStates);
     disassemblyBar_->Attach(child_->View(), doc);
+    if (recovery_) recovery_->Watch(child_->View());
     central_->addWidget(child_);
     central_->setCurrentWidget(child_);
     child_->View()->FocusActiveView();
@@ -907,8 +911,49 @@ void CMainFrame::Help() {
 
 // ---- closing ----
 
+void CMainFrame::KeepRecoveryCopies(const std::filesystem::path& folder) {
+    recovery_ = new CRecoveryKeeper(session_, CRecoveryFolder(folder), this);
+    recovery_->SetBusy([this] { return queue_->IsRunning(); });
+    connect(recovery_, &CRecoveryKeeper::problem, this, [this](const QString& text) {
+        log_.AddMessage(text.toStdString(), MsgError);
+    });
+}
+
+void CMainFrame::OfferRecoveryCopies() {
+    if (!recovery_ || endingQuietly_) return;
+    recovery_->OfferCopies(this, *prompter_, [this](std::unique_ptr<CHexDoc> doc, const RecoveryInfo& info) {
+        if (!SaveModifiedDocuments()) return false;
+        CloseAllDocuments();
+        // The bar shows the recovered image's device, which a Save lays the file out for.
+        if (!doc->GetDeviceName().empty()) {
+            options_.chipName = doc->GetDeviceName();
+            deviceBarModel_.SelectManufacturer(options_.manufact);
+            deviceBarModel_.SelectDevice(options_.chipName);
+            deviceBar_->Sync();
+        }
+        session_.Adopt(std::move(doc), info.original);
+        ShowDocument();
+        WatchDocumentFile();
+        return true;
+    });
+    UpdateCommandStates();
+}
+
+void CMainFrame::EndWithoutQuestion() {
+    if (endingQuietly_) return;
+    endingQuietly_ = true;
+    // An open dialog is cancelled first, as Cancel or Escape would; its event loop ends as the
+    // window's does.
+    for (int open = 0; open < 16; ++open) {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) break;
+        dialog->reject();
+    }
+    close();
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (!SaveModifiedDocuments()) {
+    if (!endingQuietly_ && !SaveModifiedDocuments()) {
         event->ignore();
         return;
     }
@@ -922,6 +967,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
                               std::string(state.constData(), static_cast<std::size_t>(state.size())),
                               statusToggle_->isChecked()};
     }
+    // After the wait: a run that has ended no longer works on the buffers the copy is made of.
+    if (recovery_) endingQuietly_ ? recovery_->EndQuietly() : recovery_->SettledByUser();
     // The settings are written once, here; a failed write is tried again, and reported, at exit.
     std::string error;
     settingsSaved_ = store_.SaveAtExit(options_, layout, error);

@@ -34,6 +34,7 @@ class MessageRecord;
 class CDlgBar;
 class CMessageBar;
 class CProgressDlg;
+class CRecoveryKeeper;
 class CRunMode;
 class QtNotificationSink;
 
@@ -77,6 +78,11 @@ public:
     // Compare with file: loads the file for the image's device and marks the image's cells as
     // a verify would, logging the count; the image's values stay. False when it did not load.
     bool CompareWithFile(const QString& path);
+    // Keeps a recovery copy of the unsaved image in the folder; OfferRecoveryCopies asks about
+    // the copies an earlier run left there.
+    void KeepRecoveryCopies(const std::filesystem::path& folder);
+    void OfferRecoveryCopies();
+    CRecoveryKeeper* Recovery() const { return recovery_; }
     // "Save messages...": the current log written to the file; false (with a message) on failure.
     bool SaveMessages(const QString& path);
 
@@ -123,6 +129,9 @@ public slots:
     // Re-reads every command's enabled state: after a command, when a run ends, when the
     // image or the device changes.
     void UpdateCommandStates();
+    // Closes the window as its close box does, but asks nothing: unsaved work stays in its
+    // recovery copy (a signal to end, the desktop session's end).
+    void EndWithoutQuestion();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -214,6 +223,8 @@ private:
     std::unique_ptr<MessageRecord> record_;  // the log kept in a file, when the settings name one
     bool recordFailed_ = false;
     bool settingsSaved_ = false;
+    CRecoveryKeeper* recovery_ = nullptr;
+    bool endingQuietly_ = false;
 };
 
 }  // namespace korvane

@@ -50,6 +50,7 @@ protected:
         return testing::EnvironmentWith({{"QT_QPA_PLATFORM", "offscreen"},
                                          {"DISPLAY", std::nullopt},
                                          {"XDG_CONFIG_HOME", (folder_ / "config").string()},
+                                         {"XDG_STATE_HOME", (folder_ / "state").string()},
                                          {"TMPDIR", sockets_.Path().string()}});
     }
     pid_t Start(std::vector<std::string> args, const std::string& name) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+namespace korvane {
+
+// The requests to end the program that come from outside (SIGTERM, SIGHUP and SIGINT on Linux),
+// delivered as a signal on the thread that made this object, from its event loop. One at a
+// time: the handlers are the process's own.
+class CTerminationSignals final : public QObject {
+    Q_OBJECT
+public:
+    explicit CTerminationSignals(QObject* parent = nullptr);
+    ~CTerminationSignals() override;
+    CTerminationSignals(const CTerminationSignals&) = delete;
+    CTerminationSignals& operator=(const CTerminationSignals&) = delete;
+
+    // False when the handlers could not be set up: the system's default (ending at once) stays.
+    bool IsListening() const;
+
+signals:
+    void terminationRequested(int signal);
+
+private:
+    struct Listener;
+    std::unique_ptr<Listener> listener_;
+};
+
+}  // namespace korvane
