@@ -74,7 +74,8 @@ CHexView::CHexView(const QString& label, QWidget* parent)
 
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The rows usually fit; the bar would only take a row's room for nothing.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     // A page of the horizontal bar moves one column, like a line.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct LocksCase {
     KeyboardLocks expected;
     bool hasLeds;
 };
+
+void PrintTo(const LocksCase& c, std::ostream* os) { *os << c.name; }
 
 class KeyboardLocksTest : public ::testing::TestWithParam<LocksCase> {};
 
