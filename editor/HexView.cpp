@@ -175,6 +175,10 @@ QString CHexView::AccessibleValue() const {
     return label_ + QLatin1Char(' ') + QString::fromStdString(model_.CaretDescription());
 }
 
+int CHexView::WholeRowWidth() const {
+    return model_.Layout().RowWidth() * model_.CharWidth() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+}
+
 void CHexView::SyncScrollBars() {
     syncingScrollBars_ = true;
     QScrollBar* vertical = verticalScrollBar();

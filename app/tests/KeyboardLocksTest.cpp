@@ -27,7 +27,7 @@ struct LocksCase {
     bool hasLeds;
 };
 
-void PrintTo(const LocksCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LocksCase& c, std::ostream* os) { *os << c.what; }
 
 class KeyboardLocksTest : public ::testing::TestWithParam<LocksCase> {};
 

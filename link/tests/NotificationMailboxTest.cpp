@@ -24,7 +24,7 @@ struct WakeCase {
     std::vector<Wake> wakes;            // what each post asked for
 };
 
-void PrintTo(const WakeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WakeCase& c, std::ostream* os) { *os << c.what; }
 
 class MailboxWakeTest : public ::testing::TestWithParam<WakeCase> {};
 
