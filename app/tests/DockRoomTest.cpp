@@ -63,6 +63,7 @@ void DockRoomTest::DisassemblyOpensBesideWholeHexRows() {
     QTRY_VERIFY(code->viewport()->width() >= rows.Layout().RowWidth() * rows.CharWidth());
     QTRY_VERIFY(!code->horizontalScrollBar()->isVisible());
     QTRY_VERIFY(lines->viewport()->width() >= static_cast<int>(longest + 1) * lines->CharWidth());
+    QTRY_VERIFY(!lines->horizontalScrollBar()->isVisible());
     QCOMPARE(frame->frameGeometry().width() > before, widens);
     QVERIFY(frame->screen()->availableGeometry().contains(frame->frameGeometry()));
 }
