@@ -21,7 +21,8 @@ struct ParseCase {
     std::string file;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.what << ": [" << c.line << "]"; }
+// The case's words only: the line itself would make every test name as long as the longest line.
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.what; }
 
 constexpr auto kNone = CommandLineMode::None;
 constexpr auto kSilent = CommandLineMode::Silent;
@@ -129,6 +130,7 @@ class ParseTable : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseTable, StatusAndFields) {
     const ParseCase& c = GetParam();
+    SCOPED_TRACE("[" + c.line + "]");
     CCommandLine line;
     EXPECT_EQ(line.Parse(c.line), c.status);
     EXPECT_EQ(line.GetMode(), c.mode);
