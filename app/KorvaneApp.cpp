@@ -2,6 +2,7 @@
 
 #include "app/SilentNotificationSink.h"
 #include "automation/SilentModeEngine.h"
+#include "catalogue/TextCompare.h"
 #include "image/HexDoc.h"
 #include "image/Prompter.h"
 #include "link/ComPort.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -28,6 +30,13 @@ std::string WhyNotAFile(const char* path) {
     struct stat info {};
     if (::stat(path, &info) != 0) return std::strerror(errno);
     return S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+}
+
+// A lone argument whose first word is SILENT is a silent run cut short, not a file to open
+// ("silent.hex" is still a file name).
+bool NamesSilentRun(std::string_view argument) {
+    const std::string_view word = argument.substr(0, argument.find_first_of(" \t"));
+    return EqualsIgnoringCase(word, "SILENT");
 }
 
 // A silent run never asks which memories: it takes them all.
@@ -43,6 +52,19 @@ PortTarget SilentPortTarget(const COptions& options) { return {options.ResolvePo
 }  // namespace
 
 bool CKorvaneApp::InitInstance(int argc, const char* const* argv) {
+    // Decided before anything is loaded or shown: asking for help needs no display and
+    // changes no setting.
+    switch (InfoRequestOf(argc, argv)) {
+    case InfoRequest::Usage:
+        std::fputs(UsageText(store_.File().string()).c_str(), stdout);
+        return false;
+    case InfoRequest::Version:
+        std::printf("korvane %s\n", KORVANE_VERSION);
+        return false;
+    case InfoRequest::None:
+        break;
+    }
+
     // A silent run is not handed to a running instance: it runs, and the port's exclusive
     // open protects a run in progress.
     options_ = store_.Load();
@@ -59,11 +81,16 @@ bool CKorvaneApp::InitInstance(int argc, const char* const* argv) {
             fileToOpen_ = std::filesystem::absolute(argv[1], error);
             return true;
         }
-        if (status == CmdLineIncomplete) {
+        if (status == CmdLineIncomplete && !NamesSilentRun(argv[1])) {
             exitCode_ = status;
             PrintError("cannot open " + std::string(argv[1]) + ": " + WhyNotAFile(argv[1]));
             return false;
         }
+    }
+    if (status == CmdLineIncomplete && line.IsSilentMode()) {
+        exitCode_ = status;
+        PrintError("the SILENT line lacks " + line.MissingPairs() + " (korvane --help shows the form)");
+        return false;
     }
     if (status != CmdLineOk) {
         exitCode_ = status;

@@ -11,6 +11,7 @@
 #include "automation/Macro.h"
 #include "catalogue/DeviceTable.h"
 #include "code/windows/DisassemblyBar.h"
+#include "code/windows/DisassemblyView.h"
 #include "config/DeviceConfigurationRule.h"
 #include "config/windows/DeviceConfiguration.h"
 #include "editor/FileView.h"
@@ -42,6 +43,7 @@
 #include <QFileSystemWatcher>
 #include <QMimeData>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -333,6 +335,9 @@ void CMainFrame::CreateBars() {
     QAction* disassemblyToggle = disassemblyBar_->toggleViewAction();
     disassemblyToggle->setText(tr("Disassembly window"));
     view->addAction(disassemblyToggle);
+    connect(disassemblyToggle, &QAction::triggered, this, [this](bool shown) {
+        if (shown) MakeRoomForDisassembly();
+    });
     view->addSeparator();
     view->addAction(actions_.at(ID_MACRO_MANAGER));
     view->addAction(actions_.at(ID_RESET_COUNTERS));
@@ -543,6 +548,35 @@ void CMainFrame::ShowRunMode(bool on) {
 void CMainFrame::ShowMode(bool upgrade) {
     actions_.at(ID_SELECT_MODE)->setIcon(SelectModeIcon(upgrade));
     UpdateCommandStates();
+}
+
+// Opened from the menu, the Disassembly dock gets the width of its lines without cutting the hex
+// rows: from the free room first, then by widening the window within its screen.
+void CMainFrame::MakeRoomForDisassembly() {
+    const Qt::DockWidgetArea area = dockWidgetArea(disassemblyBar_);
+    if (disassemblyBar_->isFloating() || (area != Qt::LeftDockWidgetArea && area != Qt::RightDockWidgetArea)) return;
+    layout()->activate();  // the widths as the dock leaves them
+    const QRect frame = frameGeometry();
+    const QRect screen = this->screen()->availableGeometry();
+    const QWidget* content = disassemblyBar_->widget();
+    SideDockRoom room;
+    room.windowLeft = frame.x();
+    room.windowWidth = frame.width();
+    room.centralWidth = central_->width();
+    room.centralNeeded = child_ ? child_->View()->WholeRowWidth() + central_->width() - child_->View()->width() : 0;
+    room.dockWidth = disassemblyBar_->width();
+    room.dockNeeded = disassemblyBar_->View()->sizeHint().width() + disassemblyBar_->width() - content->width() +
+                      content->layout()->contentsMargins().left() + content->layout()->contentsMargins().right();
+    room.screenLeft = screen.x();
+    room.screenWidth = screen.width();
+    room.resizable = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    const SideDockPlan plan = PlanSideDock(room);
+    if (plan.windowWidth != room.windowWidth || plan.windowLeft != room.windowLeft) {
+        QRect client = geometry().translated(plan.windowLeft - frame.x(), 0);
+        client.setWidth(client.width() + plan.windowWidth - frame.width());
+        setGeometry(client);
+    }
+    resizeDocks({disassemblyBar_}, {plan.dockWidth}, Qt::Horizontal);
 }
 
 // ---- documents ----

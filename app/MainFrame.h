@@ -173,6 +173,7 @@ private:
     bool FileSaveAs();
     bool SaveTo(const std::filesystem::path& path);
     void ShowDocument();
+    void MakeRoomForDisassembly();
     void UpdateTitle();
     void RememberRecent(const std::string& path, bool opened);
     void RebuildRecentMenu();

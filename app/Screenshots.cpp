@@ -1,16 +1,19 @@
 // Renders the main window and its dialogs to PNG files on the offscreen platform, for the
-// README: korvane-screenshots OUTPUT_FOLDER EXAMPLE_HEX
+// README: korvane-screenshots OUTPUT_FOLDER EXAMPLE_HEX BOARD_PORT (a korvane-board's terminal)
 
 #include "app/MainFrame.h"
 #include "catalogue/SocketPlacement.h"
 #include "editor/HexMemDlg.h"
-#include "link/Notifications.h"
+#include "operations/MainFrameOperations.h"
 #include "operations/windows/Diagram.h"
 #include "operations/windows/ProgressDlg.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -34,31 +37,39 @@ bool Save(QWidget& widget, const QDir& folder, const char* name) {
     return saved;
 }
 
-// What the worker reports while the example is written and the Code memory is verified (one cell
-// differing), as the window would receive it.
-void FeedAWriteAndAVerify(CMainFrame& frame) {
-    auto notify = [&frame](std::uint32_t code, std::uint32_t value = 0) {
-        frame.Operations().OnWorkerNotify({code, value, {}});
-    };
-    notify(NTF_WRITE_STARTED_CODE);
-    notify(NTF_WRITE_STARTED, 1024);
-    notify(NTF_PROGRESS, 1024);
-    notify(NTF_WRITE_OK);
-    notify(NTF_VERIFY_STARTED_CODE);
-    notify(NTF_VERIFY_PROGRESS, 1024);
-    const ImageMemory& code = frame.ActiveDocument()->Code();
-    for (std::uint32_t word = 0; word < 32; ++word)
-        if (code.marks[2 * word] != CellMark::MarkEmpty) notify(NTF_CELL_OK, (2u << 24) | word);
-    notify(NTF_CELL_MISMATCH, (2u << 24) | 5);
-    notify(NTF_VERIFY_MISMATCHES, 1);
-    notify(NTF_VERIFY_OK);
+// Accepts the next `count` modal dialogs as they open: the socket placement, then the
+// Destination Memory dialog with every memory whole.
+void AcceptDialogs(int count) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, count]() mutable {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        dialog->accept();
+        if (--count == 0) timer->deleteLater();
+    });
+    timer->start();
+}
+
+// Runs one of the window's board commands against the simulated board, as a user would, and
+// waits for the run to end (the command is enabled again).
+bool RunToTheEnd(CMainFrame& frame, int command) {
+    AcceptDialogs(2);
+    frame.RunCommand(command);
+    QElapsedTimer waited;
+    waited.start();
+    while (!frame.Action(command)->isEnabled()) {
+        if (waited.elapsed() > 60000) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: korvane-screenshots OUTPUT_FOLDER EXAMPLE_HEX\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: korvane-screenshots OUTPUT_FOLDER EXAMPLE_HEX BOARD_PORT\n");
         return 2;
     }
     QApplication application(argc, argv);
@@ -69,6 +80,8 @@ int main(int argc, char** argv) {
     COptions options;
     options.chipName = "PIC16F84";
     options.manufact = "Microchip";
+    options.commPort = "COM1";
+    options.portPaths["COM1"] = argv[3];
     CSettingsStore store(std::filesystem::path(config.path().toStdString()) / "Tovak" / "Korvane.conf");
     CancelFlag cancel{0};
     NoPrompts prompts;
@@ -76,9 +89,11 @@ int main(int argc, char** argv) {
     frame.StartUp(false, false);
     frame.resize(1100, 720);
     frame.OpenFile(std::filesystem::path(argv[2]));
-    FeedAWriteAndAVerify(frame);
+    // The picture the README's caption promises: the example written, then verified well.
+    bool ok = RunToTheEnd(frame, ID_WRITE_DEVICE) && RunToTheEnd(frame, ID_VERIFY_DEVICE);
+    if (!ok) std::fprintf(stderr, "the write or the verify did not end within a minute\n");
 
-    bool ok = Save(frame, folder, "main-window.png");
+    ok = Save(frame, folder, "main-window.png") && ok;
 
     ProgressModel progress;
     progress.shown = true;

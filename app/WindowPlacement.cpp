@@ -31,4 +31,15 @@ bool PlacementFits(const ScreenArea& window, const std::vector<ScreenArea>& scre
     return onAScreen && window.width <= right - left && window.height <= bottom - top;
 }
 
+SideDockPlan PlanSideDock(const SideDockRoom& room) {
+    SideDockPlan plan{room.windowLeft, room.windowWidth, std::max(room.dockNeeded, 0)};
+    const int missing = std::max(room.centralNeeded, 0) + plan.dockWidth - (room.centralWidth + room.dockWidth);
+    if (!room.resizable || missing <= 0) return plan;
+    plan.windowWidth = std::max(room.windowWidth, std::min(room.windowWidth + missing, room.screenWidth));
+    const int screenRight = room.screenLeft + room.screenWidth;
+    if (plan.windowLeft + plan.windowWidth > screenRight)
+        plan.windowLeft = std::max(room.screenLeft, screenRight - plan.windowWidth);
+    return plan;
+}
+
 }  // namespace korvane

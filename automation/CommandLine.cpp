@@ -3,6 +3,7 @@
 #include "catalogue/TextCompare.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace korvane {
 namespace {
@@ -162,6 +163,20 @@ int CCommandLine::ReadPairs(std::string_view text) {
     }
 }
 
+std::string CCommandLine::MissingPairs() const {
+    std::vector<std::string_view> missing;
+    if (m_operation == SilentOperation::None) missing.push_back("cmd=");
+    if (m_port == kNoPort) missing.push_back("port=");
+    if (m_chip.empty()) missing.push_back("chip=\"...\"");
+    if (m_file.empty()) missing.push_back("file=\"...\"");
+    std::string text;
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+        if (i > 0) text += i + 1 == missing.size() ? " and " : ", ";
+        text += missing[i];
+    }
+    return text;
+}
+
 void CCommandLine::ClearValues() {
     m_operation = SilentOperation::None;
     m_port = kNoPort;
@@ -211,6 +226,65 @@ std::string_view DescribeCommandLineStatus(int status) {
     default:
         return "command line not understood";
     }
+}
+
+}  // namespace korvane
+
+namespace korvane {
+
+InfoRequest InfoRequestOf(int argc, const char* const* argv) {
+    if (argc != 2 || argv[1] == nullptr) return InfoRequest::None;
+    const std::string_view arg = argv[1];
+    if (arg == "--help" || arg == "-h") return InfoRequest::Usage;
+    if (arg == "--version") return InfoRequest::Version;
+    return InfoRequest::None;
+}
+
+std::string UsageText(std::string_view settingsFile) {
+    std::string text = R"(Usage: korvane [FILE]
+       korvane REFLASH | FWDIGEST
+       korvane SILENT cmd=OPERATION port=N chip="NAME" file="PATH"
+       korvane --help | --version
+
+Without arguments korvane opens its window; with FILE, an Intel HEX or binary
+image, it opens the window with that file in it. A later start hands its file
+to the window already open and ends. REFLASH opens the window with the board's
+firmware upgrade mode, FWDIGEST also with the firmware checksum.
+
+SILENT loads the Intel HEX file for the device, runs one operation on all of
+its memories over the port and ends. It shows no window, needs no display and
+prints one line on standard error only when it fails.
+  cmd=OPERATION  write (W), verify (V) or erase (E)
+  port=N         the port COMn, N from 0 to 32 (saved as the CommPort setting)
+  chip="NAME"    the device as the device table names it, letter case included
+                 (korvanectl devices lists them)
+  file="PATH"    the Intel HEX file
+SILENT, the keys and the operation words ignore letter case.
+Example: korvane SILENT cmd=write port=1 chip="PIC16F84" file="demo.hex"
+
+Exit status:
+  0   the silent operation succeeded, the window was closed, or a window that
+      was already open took over
+  1   cmd= is none of VERIFY, V, ERASE, E, WRITE, W
+  2   port= is not a number from 0 to 32
+  3   the command line is not understood, FILE cannot be opened, or a SILENT
+      line lacks cmd=, port=, chip= or file=
+  4   a key other than cmd, port, chip, file
+  12  the file is not an Intel HEX file for the device, or the device is not
+      in the table
+  13  the file could not be opened
+  16  the board operation failed: the port did not open, the board reported an
+      error, the verify found differences, or 30 seconds passed
+  69  there is no display to show the window on
+  11, 14, 15, 17, 21  internal errors of the silent run
+
+Settings: )";
+    text += settingsFile;
+    text += R"(
+  Its [Ports] section maps port names to devices, for example
+  COM3=/dev/ttyUSB0; without an entry COMn is /dev/ttyS(n-1).
+)";
+    return text;
 }
 
 }  // namespace korvane

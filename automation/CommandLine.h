@@ -45,6 +45,10 @@ public:
     void GetChipName(std::string& out) const { out = m_chip; }
     void GetFileName(std::string& out) const { out = m_file; }
 
+    // The pairs a SILENT line that Parse found incomplete lacks, as the user writes them
+    // ("port= and file=\"...\""); empty when none is missing.
+    std::string MissingPairs() const;
+
 private:
     int ReadPairs(std::string_view text);
     void ClearValues();
@@ -64,5 +68,14 @@ std::string JoinCommandLine(int argc, const char* const* argv);
 
 // One line for the user naming what is wrong with the command line; empty for CmdLineOk.
 std::string_view DescribeCommandLineStatus(int status);
+
+// A request for the program's own information rather than for work. Only the conventional
+// options alone ask for it; the grammar's own words (a lone HELP) stay errors.
+enum class InfoRequest { None, Usage, Version };
+InfoRequest InfoRequestOf(int argc, const char* const* argv);
+
+// What --help prints: the forms of the command line, the pairs of a silent run, the exit codes
+// and the settings file.
+std::string UsageText(std::string_view settingsFile);
 
 }  // namespace korvane

@@ -205,6 +205,14 @@ void CFileView::FocusActiveView() {
 
 CHexView* CFileView::ActiveView() const { return ViewOf(ActiveMemory()); }
 
+int CFileView::WholeRowWidth() const {
+    int widest = 0;
+    for (const CHexView* view : views_)
+        if (view) widest = std::max(widest, view->WholeRowWidth());
+    const QWidget* page = currentWidget();
+    return widest + (page ? width() - page->width() : 0);
+}
+
 MemoryType CFileView::ActiveMemory() const {
     for (MemoryType type : kMemoryOrder)
         if (views_[Slot(type)] && views_[Slot(type)] == currentWidget()) return type;

@@ -115,6 +115,8 @@ public:
     void FocusActiveView();
     MemoryType ActiveMemory() const;
     CHexView* ViewOf(MemoryType type) const;
+    // The width that shows every tab's rows whole (the widest tab's, with the tabs' frame).
+    int WholeRowWidth() const;
 
     // Where the views' and dialogs' messages go; message boxes unless replaced (tests).
     void SetPrompter(Prompter& prompter) { prompter_ = &prompter; }

@@ -74,7 +74,8 @@ CHexView::CHexView(const QString& label, QWidget* parent)
 
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The rows usually fit; the bar would only take a row's room for nothing.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     // A page of the horizontal bar moves one column, like a line.
@@ -172,6 +173,10 @@ void CHexView::AfterCaretMove() {
 QString CHexView::AccessibleValue() const {
     if (model_.Size() <= 0) return label_;
     return label_ + QLatin1Char(' ') + QString::fromStdString(model_.CaretDescription());
+}
+
+int CHexView::WholeRowWidth() const {
+    return model_.Layout().RowWidth() * model_.CharWidth() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
 }
 
 void CHexView::SyncScrollBars() {

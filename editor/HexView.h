@@ -34,6 +34,8 @@ public:
     void SetReadOnly(bool readOnly);
     QString Label() const { return label_; }
     const HexViewModel& Model() const { return model_; }
+    // The width that shows a whole row in the current mode: the row, the vertical bar, the frame.
+    int WholeRowWidth() const;
 
     // The Edit commands, on byte offsets (Fill, Go to) or the view's units (Copy locations).
     void FillRange(std::int64_t first, std::int64_t last, std::uint16_t value, bool byteFlag, Prompter& prompter);

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -49,6 +50,8 @@ struct Accepter {
     const char* yaml;  // ser2net's protocol in front of the TCP accepter
     const char* scheme;
 };
+
+void PrintTo(const Accepter& c, std::ostream* os) { *os << c.name; }
 const Accepter kRfc2217{"Rfc2217", "telnet(rfc2217)", "rfc2217://"};
 const Accepter kRawTcp{"RawTcp", "", "tcp://"};
 

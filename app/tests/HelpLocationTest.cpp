@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 
 namespace korvane {
 namespace {
@@ -18,6 +19,8 @@ struct Layout {
     bool installed;
     const char* expected;  // "beside", "installed" or "" (not found)
 };
+
+void PrintTo(const Layout& c, std::ostream* os) { *os << (c.besideExecutable ? "beside" : "not beside") << ", " << (c.installed ? "installed" : "not installed"); }
 
 class HelpLocationTest : public ::testing::TestWithParam<Layout> {};
 

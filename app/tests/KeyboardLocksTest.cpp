@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct LocksCase {
     KeyboardLocks expected;
     bool hasLeds;
 };
+
+void PrintTo(const LocksCase& c, std::ostream* os) { *os << c.what; }
 
 class KeyboardLocksTest : public ::testing::TestWithParam<LocksCase> {};
 

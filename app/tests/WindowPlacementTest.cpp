@@ -34,5 +34,34 @@ TEST(WindowPlacement, OnlyAWindowTheScreensCanShowIsPlacedAsSaved) {
     for (const auto& c : cases) EXPECT_EQ(PlacementFits(c.window, c.screens), c.fits) << c.what;
 }
 
+// The dock has just opened at 250 pixels beside a central area that kept the rest less 50 (the
+// frame, the splitter and the like); the hex rows need 960 pixels, the Disassembly lines 400.
+TEST(WindowPlacement, ASideDockGetsItsWidthAndTheWindowWidensOnlyWithinTheScreen) {
+    auto room = [](int left, int width, int screenLeft, int screenWidth, bool resizable = true) {
+        return SideDockRoom{left, width, width - 300, 960, 250, 400, screenLeft, screenWidth, resizable};
+    };
+    const struct {
+        const char* what;
+        SideDockRoom room;
+        SideDockPlan plan;
+    } cases[] = {
+        {"room enough: the central area's free part", room(100, 1600, 0, 1920), {100, 1600, 400}},
+        {"exactly enough", room(100, 1410, 0, 1920), {100, 1410, 400}},
+        {"the default window widens", room(100, 1000, 0, 1920), {100, 1410, 400}},
+        {"near the right edge it moves left", room(800, 1000, 0, 1920), {510, 1410, 400}},
+        {"on a second screen", room(2500, 1000, 1920, 1280), {1920, 1280, 400}},
+        {"the screen is the limit; the dock still gets its lines", room(100, 1000, 0, 1280), {0, 1280, 400}},
+        {"never narrower than it was", room(0, 1000, 0, 900), {0, 1000, 400}},
+        {"a maximised window keeps its size", room(0, 1000, 0, 1000, false), {0, 1000, 400}},
+        {"no image open: only the dock's own need", {100, 1000, 700, 0, 250, 400, 0, 1920, true}, {100, 1000, 400}},
+    };
+    for (const auto& c : cases) {
+        const SideDockPlan plan = PlanSideDock(c.room);
+        EXPECT_EQ(plan.windowLeft, c.plan.windowLeft) << c.what;
+        EXPECT_EQ(plan.windowWidth, c.plan.windowWidth) << c.what;
+        EXPECT_EQ(plan.dockWidth, c.plan.dockWidth) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace korvane

@@ -21,7 +21,8 @@ struct ParseCase {
     std::string file;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.what << ": [" << c.line << "]"; }
+// The case's words only: the line itself would make every test name as long as the longest line.
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.what; }
 
 constexpr auto kNone = CommandLineMode::None;
 constexpr auto kSilent = CommandLineMode::Silent;
@@ -129,6 +130,7 @@ class ParseTable : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseTable, StatusAndFields) {
     const ParseCase& c = GetParam();
+    SCOPED_TRACE("[" + c.line + "]");
     CCommandLine line;
     EXPECT_EQ(line.Parse(c.line), c.status);
     EXPECT_EQ(line.GetMode(), c.mode);
@@ -204,6 +206,61 @@ TEST(CommandLine, DescriptionForEveryError) {
     }
     EXPECT_NE(DescribeCommandLineStatus(1).find("cmd="), std::string_view::npos);
     EXPECT_NE(DescribeCommandLineStatus(2).find("port="), std::string_view::npos);
+}
+
+// The conventional options alone ask for information; the grammar's own words and anything
+// more on the line do not.
+TEST(CommandLine, OnlyALoneHelpOrVersionOptionIsAnInfoRequest) {
+    const struct {
+        std::vector<const char*> args;
+        InfoRequest request;
+    } cases[] = {
+        {{"korvane", "--help"}, InfoRequest::Usage},
+        {{"korvane", "-h"}, InfoRequest::Usage},
+        {{"korvane", "--version"}, InfoRequest::Version},
+        {{"korvane"}, InfoRequest::None},
+        {{"korvane", "HELP"}, InfoRequest::None},
+        {{"korvane", "--HELP"}, InfoRequest::None},
+        {{"korvane", "-help"}, InfoRequest::None},
+        {{"korvane", "--help", "x"}, InfoRequest::None},
+        {{"korvane", "REFLASH", "--version"}, InfoRequest::None},
+        {{"korvane", "SILENT", "--help"}, InfoRequest::None},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const char* a : c.args) shown += std::string(" ") + a;
+        EXPECT_EQ(InfoRequestOf(static_cast<int>(c.args.size()), c.args.data()), c.request) << shown;
+    }
+}
+
+TEST(CommandLine, AnIncompleteSilentLineNamesThePairsItLacks) {
+    const struct {
+        const char* line;
+        const char* missing;
+    } cases[] = {
+        {"SILENT", R"(cmd=, port=, chip="..." and file="...")"},
+        {R"(SILENT cmd=W port=1 chip="PIC16F84")", R"(file="...")"},
+        {R"(SILENT cmd=W chip="A")", R"(port= and file="...")"},
+        {R"(SILENT port=0 chip="" file="b")", R"(cmd= and chip="...")"},
+        {R"(SILENT cmd=W port=1 chip="A" file="b")", ""},
+    };
+    for (const auto& c : cases) {
+        CCommandLine line;
+        EXPECT_EQ(line.Parse(c.line), *c.missing ? CmdLineIncomplete : CmdLineOk) << c.line;
+        EXPECT_EQ(line.MissingPairs(), c.missing) << c.line;
+    }
+}
+
+TEST(CommandLine, UsageNamesTheFormsEveryExitCodeAndTheSettingsFile) {
+    const std::string usage = UsageText("/home/me/.config/Tovak/Korvane.conf");
+    EXPECT_EQ(usage.rfind("Usage: korvane [FILE]\n", 0), 0U) << usage;
+    for (const char* text : {"korvane REFLASH | FWDIGEST", R"(SILENT cmd=OPERATION port=N chip="NAME" file="PATH")",
+                             "Settings: /home/me/.config/Tovak/Korvane.conf\n", "[Ports]"})
+        EXPECT_NE(usage.find(text), std::string::npos) << text;
+    for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  12 ", "\n  13 ", "\n  16 ",
+                             "\n  69 ", "\n  11, 14, 15, 17, 21 "})
+        EXPECT_NE(usage.find(code), std::string::npos) << "exit code" << code;
+    EXPECT_EQ(usage.back(), '\n');
 }
 
 std::string Join(std::vector<const char*> args) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace {
 
 struct RunResult {
     int exitCode = -1;
+    std::string outputText;
     std::string errorText;
 };
 
@@ -58,7 +60,8 @@ RunResult RunKorvane(const std::vector<std::string>& args, const korvane::testin
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::string outputFile = (config / "stdout.txt").string();
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
@@ -84,6 +87,7 @@ RunResult RunKorvane(const std::vector<std::string>& args, const korvane::testin
     if (waitpid(pid, &waitStatus, 0) == pid && WIFEXITED(waitStatus)) {
         result.exitCode = WEXITSTATUS(waitStatus);
     }
+    result.outputText = korvane::testing::TempFolder::Read(outputFile);
     return result;
 }
 
@@ -104,6 +108,8 @@ const std::vector<ExitCase> kExitCases = {
     {{"SILENT", "cmd=W", "port=33", "chip=PIC16F628A", "file=a.hex"}, 2},
     {{"SILENT", "cmd=W", "port=1x", "chip=PIC16F628A", "file=a.hex"}, 2},
     {{"SILENT", "cmd=W", "port=1", "chip=PIC16F628A"}, 3},
+    {{"SILENT"}, 3},
+    {{"silent", "cmd=E"}, 3},
     {{"HELP"}, 3},
     {{"REFLASH", "x"}, 3},
     {{"/tmp/fw.hex"}, 3},
@@ -122,7 +128,48 @@ TEST(KorvaneExitCode, EachFormEndsWithItsCode) {
         // Every ending that is not a success says why, on one line.
         EXPECT_EQ(r.errorText.rfind("korvane: ", 0), 0U) << "arguments:" << shown;
         EXPECT_EQ(r.errorText.find('\n'), r.errorText.size() - 1) << "arguments:" << shown;
+        EXPECT_EQ(r.outputText, "") << "arguments:" << shown;
     }
+}
+
+// A SILENT line cut short says which pairs it lacks, not that a file named SILENT is missing.
+TEST(KorvaneExitCode, AnIncompleteSilentLineSaysWhatIsMissing) {
+    const korvane::testing::TempFolder config;
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"SILENT"}, R"(korvane: the SILENT line lacks cmd=, port=, chip="..." and file="..." (korvane --help shows the form))"},
+        {{"SILENT", "cmd=w", "port=1", "chip=PIC16F84"}, R"(korvane: the SILENT line lacks file="..." (korvane --help shows the form))"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = RunKorvane(c.args, config);
+        EXPECT_EQ(r.exitCode, 3) << c.error;
+        EXPECT_EQ(r.errorText, c.error + "\n");
+    }
+}
+
+// Help and version go to standard output and end with 0, without a display (none is given
+// here) and without writing the settings.
+TEST(KorvaneExitCode, HelpAndVersionNeedNoDisplay) {
+    const korvane::testing::TempFolder config;
+    const struct {
+        std::string option;
+        std::string startsWith;
+    } cases[] = {
+        {"--help", "Usage: korvane [FILE]\n"},
+        {"-h", "Usage: korvane [FILE]\n"},
+        {"--version", "korvane " KORVANE_VERSION "\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = RunKorvane({c.option}, config);
+        EXPECT_EQ(r.exitCode, 0) << c.option;
+        EXPECT_EQ(r.outputText.rfind(c.startsWith, 0), 0U) << c.option << ":\n" << r.outputText;
+        EXPECT_EQ(r.errorText, "") << c.option;
+    }
+    const std::string usage = RunKorvane({"--help"}, config).outputText;
+    EXPECT_NE(usage.find("Settings: " + (config / "Tovak/Korvane.conf").string() + "\n"), std::string::npos) << usage;
+    EXPECT_FALSE(std::filesystem::exists(config / "Tovak/Korvane.conf"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <set>
 #include <sstream>
@@ -70,6 +71,8 @@ struct RandomCase {
     std::uint32_t configIndex;
     std::uint16_t config;
 };
+
+void PrintTo(const RandomCase& c, std::ostream* os) { *os << c.device; }
 
 class AsmSourceRandomWords : public ::testing::TestWithParam<RandomCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <vector>
 
@@ -48,6 +49,8 @@ struct CoreCase {
     std::uint32_t firstWord;
     std::uint32_t wordCount;
 };
+
+void PrintTo(const CoreCase& c, std::ostream* os) { *os << c.device << " as " << c.processor; }
 
 class GpdasmAgreement : public ::testing::TestWithParam<CoreCase> {};
 

@@ -153,8 +153,8 @@ void CDisassemblyView::Paint(QPainter& painter, const QRect& rect) const {
 }
 
 QSize CDisassemblyView::sizeHint() const {
-    constexpr int kLineCharacters = 48;
-    return {charWidth_ * kLineCharacters + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
+    // The longest line whole, with the half character the lines start from on either side.
+    return {charWidth_ * (kLineColumns + 1) + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
             QAbstractScrollArea::sizeHint().height()};
 }
 

@@ -20,6 +20,7 @@ public:
     void SetListing(code::CodeListing listing);
     void FollowCaret(std::uint32_t word);
     const code::DisassemblyViewModel& Model() const { return model_; }
+    int CharWidth() const { return charWidth_; }
 
     // Paints the lines that meet the rectangle of the viewport; the benchmarks paint into images.
     void Paint(QPainter& painter, const QRect& rect) const;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 namespace korvane {
 namespace {
@@ -29,6 +30,8 @@ struct EditCase {
     const char* name;
     std::function<void(CHexDoc&)> edit;
 };
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class EditKindTest : public testing::TestWithParam<EditCase> {};
 

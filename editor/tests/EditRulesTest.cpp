@@ -1,6 +1,7 @@
 #include "editor/EditRules.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace korvane {
 namespace {
@@ -11,6 +12,8 @@ struct FillValueCase {
     bool byteFlag;
     std::optional<std::uint16_t> value;
 };
+
+void PrintTo(const FillValueCase& c, std::ostream* os) { *os << '"' << c.text << '"' << (c.hex ? " hex" : " decimal") << (c.byteFlag ? " byte" : " word"); }
 
 class FillValueTest : public ::testing::TestWithParam<FillValueCase> {};
 
@@ -40,6 +43,8 @@ struct CopyCase {
     std::optional<CopyField> focus;
     const char* message;
 };
+
+void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
 
 class CopyCheckTest : public ::testing::TestWithParam<CopyCase> {};
 

@@ -90,6 +90,7 @@ private slots:
     void FillDialogStartsFromTheSelection();
     void FillDialogStartsFromASelectionOfTheFirstWord();
     void ScrollBarsEndWhereTheMemoryEnds();
+    void HorizontalBarShowsOnlyWhenTheRowsDoNotFit();
     void CopyLocationsDialogChecksAndCopies();
     void GoToAddressRemembersAndConvertsWords();
     void CopyPutsTheSelectedBytesOnTheClipboard();
@@ -313,6 +314,33 @@ void FileViewTest::ScrollBarsEndWhereTheMemoryEnds() {
     const int columnsShown = model.Layout().RowWidth() - model.FirstColumn();
     QVERIFY(columnsShown * model.CharWidth() <= code->viewport()->width());
     QVERIFY((columnsShown + 1) * model.CharWidth() > code->viewport()->width());
+}
+
+// Rows that fit need no horizontal bar, and its room goes to one more row; a pixel short, the
+// bar is there to reach the end of the row.
+void FileViewTest::HorizontalBarShowsOnlyWhenTheRowsDoNotFit() {
+    std::vector<std::uint8_t> bytes(1024, 0xFF);
+    std::vector<CellMark> marks(bytes.size(), CellMark::MarkEmpty);
+    CHexView view(QStringLiteral("Code"));
+    view.AttachMemory(bytes.data(), marks.data(), static_cast<std::uint32_t>(bytes.size()));
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const HexViewModel& model = view.Model();
+    for (const bool wordMode : {false, true}) {
+        view.SetWordMode(wordMode);
+        const int rowPixels = model.Layout().RowWidth() * model.CharWidth();
+        const int sides = view.width() - view.viewport()->width();  // the vertical bar and the frame
+        for (const int shortBy : {0, 1, 3 * model.CharWidth()}) {
+            view.resize(rowPixels + sides - shortBy, 300);
+            const bool cut = shortBy > 0;
+            QTRY_COMPARE(view.horizontalScrollBar()->isVisible(), cut);
+            QCOMPARE(view.viewport()->width(), rowPixels - shortBy);
+            const int height = 300 - 2 * view.frameWidth() - (cut ? view.horizontalScrollBar()->height() : 0);
+            QCOMPARE(view.viewport()->height(), height);
+            QCOMPARE(model.RowsThatFit(), height / model.LineHeight());
+        }
+    }
 }
 
 void FileViewTest::CopyLocationsDialogChecksAndCopies() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct ParseCase {
     bool hex;
     std::optional<Bytes> expected;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.text << '"' << (c.hex ? " hex" : " text"); }
 
 class SearchBytesTest : public testing::TestWithParam<ParseCase> {};
 
@@ -43,6 +46,8 @@ struct FindCase {
     std::optional<std::int64_t> offset;
     bool wrapped;
 };
+
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
 
 class FindBytesTest : public testing::TestWithParam<FindCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ struct KeyCase {
     std::int64_t selFirst;
     std::int64_t selLast;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class KeyTest : public ::testing::TestWithParam<KeyCase> {};
 
@@ -274,6 +277,8 @@ struct HitCase {
     int nibble;
     bool inHex;
 };
+
+void PrintTo(const HitCase& c, std::ostream* os) { *os << (c.wordMode ? "word" : "byte") << " mode at " << c.x << "," << c.y; }
 
 class MouseHitTest : public ::testing::TestWithParam<HitCase> {};
 

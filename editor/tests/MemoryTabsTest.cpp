@@ -3,6 +3,7 @@
 #include "image/HexDoc.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace korvane {
 
@@ -18,6 +19,8 @@ struct TabsCase {
     const char* selectedDevice;
     std::vector<MemoryTab> tabs;
 };
+
+void PrintTo(const TabsCase& c, std::ostream* os) { *os << c.name; }
 
 class MemoryTabsTest : public ::testing::TestWithParam<TabsCase> {};
 

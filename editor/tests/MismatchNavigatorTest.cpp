@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <vector>
 
 namespace korvane {
@@ -32,6 +33,8 @@ struct WalkCase {
     std::optional<CellPosition> expected;
     bool wrapped;
 };
+
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
 class MismatchWalkTest : public testing::TestWithParam<WalkCase> {};
 

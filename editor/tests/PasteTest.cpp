@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct PasteCase {
     std::vector<CellMark> marks;         // their marks; E empty, D defined
     std::int64_t caretAfter;
 };
+
+void PrintTo(const PasteCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr auto E = CellMark::MarkEmpty;
 constexpr auto D = CellMark::MarkDefined;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 namespace korvane {
 namespace {
@@ -21,6 +22,8 @@ struct CompareCase {
     std::uint32_t byte;    // a byte whose mark is checked
     CellMark mark;
 };
+
+void PrintTo(const CompareCase& c, std::ostream* os) { *os << c.name; }
 
 class ImageCompareTest : public testing::TestWithParam<CompareCase> {};
 
@@ -78,6 +81,8 @@ struct BinaryCase {
     const char* device;
     MemoryType saved;  // the memory a binary save of the image writes
 };
+
+void PrintTo(const BinaryCase& c, std::ostream* os) { *os << c.device; }
 
 class ImageCompareBinaryTest : public testing::TestWithParam<BinaryCase> {};
 

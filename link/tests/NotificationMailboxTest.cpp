@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct WakeCase {
     std::vector<std::uint32_t> posted;
     std::vector<Wake> wakes;            // what each post asked for
 };
+
+void PrintTo(const WakeCase& c, std::ostream* os) { *os << c.what; }
 
 class MailboxWakeTest : public ::testing::TestWithParam<WakeCase> {};
 

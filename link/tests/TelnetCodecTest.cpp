@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct StreamCase {
     Bytes data;     // what the caller gets
     Bytes replies;  // what the codec answers, after the opening requests were sent
 };
+
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 
 class TelnetStreamTest : public ::testing::TestWithParam<StreamCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct StartCase {
     MemoryRequest request;
     Start code, data, special;
 };
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 void ExpectStart(const Memory& memory, const Start& start, const char* which) {
     SCOPED_TRACE(which);
@@ -177,6 +180,8 @@ struct RangeCase {
     const char* to;
     const char* message;
 };
+
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << static_cast<int>(c.memory) << " from \"" << c.from << "\" to \"" << c.to << '"'; }
 
 class RangeTest : public ::testing::TestWithParam<RangeCase> {};
 

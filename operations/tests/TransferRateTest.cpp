@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace korvane {
@@ -21,6 +22,8 @@ struct RateCase {
     std::vector<Sample> samples;
     const char* text;
 };
+
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
 
 class TransferRateTest : public testing::TestWithParam<RateCase> {};
 
