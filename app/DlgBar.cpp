@@ -62,12 +62,11 @@ CDlgBar::CDlgBar(CDeviceBarModel& model, QWidget* parent) : QDockWidget(tr("Sett
         model_.PickPort(index);
         emit selectionChanged();
     });
-    // The refill may move the bar to another device: the image follows it, so what Write and
-    // Verify take is always what the bar shows.
+    // A refill is not a device pick: the window decides what it means for the open image.
     connect(manufacturers_, &QComboBox::activated, this, [this](int index) {
         model_.PickManufacturer(index);
+        emit devicesRefilled();
         Sync();
-        emit devicePicked(QString::fromStdString(model_.GetSelectedDevice()));
         emit selectionChanged();
     });
     connect(devices_, &QComboBox::activated, this, [this](int index) {

@@ -28,6 +28,8 @@ public:
 signals:
     // The user picked a device, the one shown or another: the open image is laid out for it.
     void devicePicked(const QString& device);
+    // The user picked a manufacturer: the device list was refilled and may show another device.
+    void devicesRefilled();
     // The user picked something in one of the lists.
     void selectionChanged();
 

@@ -122,6 +122,7 @@ CMainFrame::CMainFrame(COptions& options, const CSettingsStore& store, CancelFla
       session_(options, *prompter_),
       recent_(store.LoadRecentFiles()),
       deviceBarModel_(options, *prompter_),
+      deviceChange_(session_, deviceBarModel_, *this),
       queue_(std::make_unique<CCommandQueue>([this] {
           return PortTarget{options_.ResolvePort(options_.commPort), DefaultPortPath};
       })),
@@ -293,7 +294,8 @@ void CMainFrame::CreateToolBars() {
 void CMainFrame::CreateBars() {
     deviceBar_ = new CDlgBar(deviceBarModel_, this);
     addDockWidget(Qt::TopDockWidgetArea, deviceBar_);
-    connect(deviceBar_, &CDlgBar::devicePicked, this, &CMainFrame::OnDevicePicked);
+    connect(deviceBar_, &CDlgBar::devicePicked, this, [this] { OnDeviceChanged(DeviceChangeCause::Pick); });
+    connect(deviceBar_, &CDlgBar::devicesRefilled, this, [this] { OnDeviceChanged(DeviceChangeCause::Refill); });
     connect(deviceBar_, &CDlgBar::selectionChanged, this, &CMainFrame::UpdateCommandStates);
 
     messageBar_ = new CMessageBar(log_, this);
@@ -343,7 +345,7 @@ void CMainFrame::StartUp(bool upgradeAllowed, bool checksumAllowed) {
     deviceBarModel_.FillManufacturers();
     deviceBarModel_.FillPorts(ListSerialDevices());
     deviceBarModel_.SelectFromSettings(true, upgradeAllowed);
-    deviceBar_->Sync();
+    OnDeviceChanged(DeviceChangeCause::StartUp);
 
     const WindowLayout layout = store_.LoadWindowLayout();
     if (!layout.barState.empty())
@@ -469,12 +471,23 @@ void CMainFrame::ShowCounters() {
     counters_->setText(QString::fromStdString(operations_->Production().Counters().Text()));
 }
 
-void CMainFrame::OnDevicePicked(const QString& device) {
-    if (session_.LayOutFor(ToStd(device))) {
+DeviceChangeResult CMainFrame::OnDeviceChanged(DeviceChangeCause cause) {
+    const DeviceChangeResult result = deviceChange_.Apply(cause, [this] { return FileSave(); });
+    if (result == DeviceChangeResult::LaidOut && child_) {
         child_->View()->RebuildTabs();
         UpdateTitle();
     }
+    deviceBar_->Sync();
     UpdateCommandStates();
+    return result;
+}
+
+bool CMainFrame::LayOutImageForDeviceBar() {
+    return OnDeviceChanged(DeviceChangeCause::Operation) != DeviceChangeResult::Kept;
+}
+
+Answer CMainFrame::AskYesNoCancel(std::string_view text, MessageIcon icon) {
+    return QtPrompter(this).AskYesNoCancel(text, icon);
 }
 
 // ---- OperationsUi ----
@@ -810,9 +823,7 @@ void CMainFrame::DeviceConfiguration() {
     CHexDoc* doc = session_.Document();
     if (!doc) return;
     // The bar shows the image's device while its configuration is edited.
-    options_.chipName = doc->GetDeviceName();
-    deviceBarModel_.SelectManufacturer(options_.manufact);
-    deviceBarModel_.SelectDevice(options_.chipName);
+    deviceBarModel_.ShowDevice(doc->GetDeviceName());
     deviceBar_->Sync();
     if (EditDeviceConfiguration(*doc, *prompter_, this) == ConfigurationResult::Stored) {
         if (child_) child_->View()->RecordEdit();

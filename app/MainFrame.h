@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DeviceChange.h"
 #include "app/DocumentSession.h"
 #include "app/RecentFileList.h"
 #include "app/SettingsStore.h"
@@ -103,6 +104,8 @@ public:
     // OperationsUi
     void ShowMessage(std::string_view text, MessageIcon icon) override { prompter_->ShowMessage(text, icon); }
     bool AskYesNo(std::string_view text, MessageIcon icon) override { return prompter_->AskYesNo(text, icon); }
+    // Yes/No/Cancel questions ("Save changes to NAME?") are always the window's own boxes.
+    Answer AskYesNoCancel(std::string_view text, MessageIcon icon) override;
     std::optional<MemoryChoice> ChooseMemories(const MemoryRequest& request) override;
     std::string DeviceBarDevice() const override { return deviceBarModel_.GetSelectedDevice(); }
     bool ConfirmPlacement(const SocketPlacement& placement) override;
@@ -113,6 +116,7 @@ public:
     CHexDoc* NewDocument() override;
     void CloseDocument(CHexDoc&) override { CloseAllDocuments(); }
     void RefreshViews() override;
+    bool LayOutImageForDeviceBar() override;
     void ShowProgress(const ProgressModel& progress) override;
     void ShowRunMode(bool on) override;
     void ShowMode(bool upgrade) override;
@@ -140,7 +144,8 @@ private:
     QAction* AddAction(int id, const QString& text, QKeySequence::StandardKey keys);
     bool IsEnabled(int commandId, bool running) const;
     void OnRunEnded();
-    void OnDevicePicked(const QString& device);
+    // The device bar's device changed: the image follows it, or the bar goes back.
+    DeviceChangeResult OnDeviceChanged(DeviceChangeCause cause);
     void UpdateMismatchCounts();
     void OnLogLineActivated(int row);
 
@@ -185,6 +190,7 @@ private:
     CDocumentSession session_;
     CRecentFileList recent_;
     CDeviceBarModel deviceBarModel_;
+    CDeviceChange deviceChange_;
     // After everything its worker uses (the sink, the image), so it is stopped before they go.
     std::unique_ptr<CCommandQueue> queue_;
     BoardContext context_;
