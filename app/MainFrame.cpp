@@ -16,7 +16,6 @@
 #include "editor/HexMemDlg.h"
 #include "image/DocumentFile.h"
 #include "image/ImageCompare.h"
-#include "link/SerialDevices.h"
 #include "operations/MessageRecord.h"
 #include "operations/NotificationTexts.h"
 #include "operations/windows/AboutDlg.h"
@@ -297,6 +296,9 @@ void CMainFrame::CreateBars() {
     connect(deviceBar_, &CDlgBar::devicePicked, this, [this] { OnDeviceChanged(DeviceChangeCause::Pick); });
     connect(deviceBar_, &CDlgBar::devicesRefilled, this, [this] { OnDeviceChanged(DeviceChangeCause::Refill); });
     connect(deviceBar_, &CDlgBar::selectionChanged, this, &CMainFrame::UpdateCommandStates);
+    connect(deviceBar_, &CDlgBar::portListOpening, this, &CMainFrame::RefreshPorts);
+    portWatcher_ = new QFileSystemWatcher(this);
+    connect(portWatcher_, &QFileSystemWatcher::directoryChanged, this, &CMainFrame::RefreshPorts);
 
     messageBar_ = new CMessageBar(log_, this);
     addDockWidget(Qt::BottomDockWidgetArea, messageBar_);
@@ -343,7 +345,8 @@ void CMainFrame::StartUp(bool upgradeAllowed, bool checksumAllowed) {
     operations_->State().checksumAllowed = checksumAllowed;
     deviceBarModel_.FillDevices();
     deviceBarModel_.FillManufacturers();
-    deviceBarModel_.FillPorts(ListSerialDevices());
+    deviceBarModel_.FillPorts(serialDevices_->List());
+    WatchPortFolders();
     deviceBarModel_.SelectFromSettings(true, upgradeAllowed);
     OnDeviceChanged(DeviceChangeCause::StartUp);
 
@@ -488,6 +491,20 @@ bool CMainFrame::LayOutImageForDeviceBar() {
 
 Answer CMainFrame::AskYesNoCancel(std::string_view text, MessageIcon icon) {
     return QtPrompter(this).AskYesNoCancel(text, icon);
+}
+
+void CMainFrame::RefreshPorts() {
+    deviceBarModel_.RefreshPorts(serialDevices_->List());
+    deviceBar_->SyncPorts();
+    WatchPortFolders();
+}
+
+// /dev/serial/by-id comes with the first adapter and goes with the last: watched while it is there.
+void CMainFrame::WatchPortFolders() {
+    for (const std::filesystem::path& folder : serialDevices_->WatchedFolders()) {
+        const QString path = QString::fromStdString(folder.string());
+        if (!portWatcher_->directories().contains(path) && QFileInfo(path).isDir()) portWatcher_->addPath(path);
+    }
 }
 
 // ---- OperationsUi ----

@@ -5,6 +5,7 @@
 #include "app/RecentFileList.h"
 #include "app/SettingsStore.h"
 #include "link/CommandQueue.h"
+#include "link/SerialDevices.h"
 #include "operations/DeviceBarModel.h"
 #include "operations/MainFrameOperations.h"
 #include "operations/MessageLog.h"
@@ -69,6 +70,8 @@ public:
 
     // Fills the device bar from the settings, restores the window's layout and shows it.
     void StartUp(bool upgradeAllowed, bool checksumAllowed);
+    // Where the port list finds the system's serial ports (the system's by default); before StartUp.
+    void SetSerialDevices(std::unique_ptr<SerialDeviceSource> source) { serialDevices_ = std::move(source); }
     // Opens an image file as File Open does after its dialog; false when it was not opened.
     bool OpenFile(const std::filesystem::path& path);
     bool OpenFile(const QString& path);
@@ -147,6 +150,9 @@ private:
     // The device bar's device changed: the image follows it, or the bar goes back.
     DeviceChangeResult OnDeviceChanged(DeviceChangeCause cause);
     void UpdateMismatchCounts();
+    // The port list follows the adapters plugged in and out.
+    void RefreshPorts();
+    void WatchPortFolders();
     void OnLogLineActivated(int row);
 
     void FileNew();
@@ -215,6 +221,8 @@ private:
     QLabel* mismatchCounts_ = nullptr;
     CLockIndicators* lockIndicators_ = nullptr;  // CAP, NUM, SCRL
     QFileSystemWatcher* watcher_ = nullptr;
+    std::unique_ptr<SerialDeviceSource> serialDevices_ = std::make_unique<SystemSerialDevices>();
+    QFileSystemWatcher* portWatcher_ = nullptr;
     QByteArray watchedContent_;  // the file as we last opened or saved it
     bool changedWhileInUse_ = false;  // the file changed while a run or a dialog had the image
     std::unique_ptr<MessageRecord> record_;  // the log kept in a file, when the settings name one

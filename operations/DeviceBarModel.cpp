@@ -75,6 +75,15 @@ void CDeviceBarModel::FillPorts(const std::vector<std::string>& systemDevices) {
     ports_.entries.insert(ports_.entries.end(), devices.begin(), devices.end());
 }
 
+void CDeviceBarModel::RefreshPorts(const std::vector<std::string>& systemDevices) {
+    std::vector<std::string> network;
+    for (const std::string& entry : ports_.entries)
+        if (IsNetworkPortName(entry)) network.push_back(entry);
+    FillPorts(systemDevices);
+    ports_.entries.insert(ports_.entries.end(), network.begin(), network.end());
+    ports_.current = ports_.IndexOf(options_.commPort);
+}
+
 void CDeviceBarModel::SelectFromSettings(bool upgradeOverride, bool upgradeAllowed) {
     SelectPort(options_.commPort);
     if (upgradeOverride && upgradeAllowed) {

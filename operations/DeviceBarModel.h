@@ -33,6 +33,9 @@ public:
     void FillManufacturers();
     // COM1..COM8, then the serial devices found on the system, in that order.
     void FillPorts(const std::vector<std::string>& systemDevices);
+    // The system's serial devices again (an adapter plugged in or out): the chosen port stays
+    // chosen while it is there, and is chosen again when it comes back; network ports stay.
+    void RefreshPorts(const std::vector<std::string>& systemDevices);
     // Port, manufacturer and device from the settings; with the override and the firmware
     // upgrade allowed, the bar shows the firmware chip whatever was saved.
     void SelectFromSettings(bool upgradeOverride, bool upgradeAllowed);

@@ -10,6 +10,7 @@
 #include "editor/FileView.h"
 #include "editor/HexView.h"
 #include "image/HexDoc.h"
+#include "link/SerialDevices.h"
 #include "operations/windows/MessageBar.h"
 #include "tests/support/BoardSimulatorProcess.h"
 #include "tests/support/FakePrompter.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QListWidget>
@@ -120,6 +122,7 @@ private slots:
     void aDevicePickKeepsTheEditsAndLaysOutTheDeviceShown();
     void browsingTheManufacturersKeepsTheImage();
     void aPickThatCutsValuesAsksFirst();
+    void thePortListFollowsAdaptersPluggedInAndOut();
     void aFirstStartUsesTheDeviceTheBarShows();
     void everyCopyKeyCopiesAndTheLogCopiesItsOwnLines();
     void theStatusBarIsRememberedWithTheLayout();
@@ -247,6 +250,44 @@ void WindowWorkTest::aPickThatCutsValuesAsksFirst() {
     QCOMPARE(frame->ActiveDocument()->GetDeviceName(), std::string("24LC16B"));
     QVERIFY(!frame->ActiveDocument()->Code().IsPresent());
     QVERIFY(frame->isWindowModified());
+}
+
+// Adapters come and go in a device folder of the test's own; the list follows them while the
+// window runs, and when it is opened, and the chosen port stays chosen while it is there.
+void WindowWorkTest::thePortListFollowsAdaptersPluggedInAndOut() {
+    QTemporaryDir dev;
+    const QString usb0 = dev.filePath(QStringLiteral("ttyUSB0"));
+    const QString acm0 = dev.filePath(QStringLiteral("ttyACM0"));
+    auto plug = [](const QString& path) { QVERIFY(QFile(path).open(QIODevice::WriteOnly)); };
+    Fixture fixture(Pic16F84());
+    auto frame = std::make_unique<CMainFrame>(fixture.options, fixture.store, fixture.cancel, &fixture.prompter);
+    frame->SetSerialDevices(std::make_unique<SystemSerialDevices>(dev.path().toStdString()));
+    frame->StartUp(false, false);
+    QComboBox* ports = frame->DeviceBar()->PortList();
+    QCOMPARE(ports->findText(usb0), -1);
+
+    plug(usb0);
+    QTRY_VERIFY(ports->findText(usb0) >= 0);
+    ports->setCurrentIndex(ports->findText(usb0));
+    emit ports->activated(ports->currentIndex());
+    QCOMPARE(QString::fromStdString(fixture.options.commPort), usb0);
+
+    plug(acm0);
+    QTRY_VERIFY(ports->findText(acm0) >= 0);
+    QCOMPARE(ports->currentText(), usb0);
+
+    QVERIFY(QFile::remove(usb0));
+    QTRY_COMPARE(ports->findText(usb0), -1);
+    QCOMPARE(ports->currentIndex(), -1);
+
+    // Opening the list looks again, watched or not.
+    QVERIFY(QFile::remove(acm0));
+    plug(usb0);
+    ports->showPopup();
+    QVERIFY(ports->findText(acm0) < 0);
+    QCOMPARE(ports->currentText(), usb0);
+    ports->hidePopup();
+    QCOMPARE(QString::fromStdString(fixture.options.commPort), usb0);
 }
 
 void WindowWorkTest::aFirstStartUsesTheDeviceTheBarShows() {

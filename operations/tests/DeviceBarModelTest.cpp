@@ -147,6 +147,34 @@ TEST_F(DeviceBarModelTest, UpgradeOverrideShowsTheFirmwareChipWhateverWasSaved) 
     EXPECT_EQ(bar_.GetSelectedDevice(), "AT24C01");
 }
 
+// Adapters plugged in and out while the program runs: the chosen one stays chosen while it is
+// there and comes back chosen; a typed network port stays in the list.
+TEST_F(DeviceBarModelTest, RefreshedPortsFollowTheAdaptersAndKeepTheChosenOne) {
+    options_.commPort = "/dev/ttyUSB0";
+    StartUp(false, {"/dev/ttyUSB0"});
+    ASSERT_TRUE(bar_.TypePort("tcp://127.0.0.1:4000"));
+    bar_.PickPort(bar_.Ports().IndexOf("/dev/ttyUSB0"));
+    struct Step {
+        std::vector<std::string> devices;
+        const char* shown;  // "" for none
+    };
+    const std::vector<Step> steps{
+        {{"/dev/ttyACM0", "/dev/ttyUSB0"}, "/dev/ttyUSB0"},
+        {{"/dev/ttyACM0"}, ""},
+        {{}, ""},
+        {{"/dev/ttyUSB0", "/dev/ttyUSB1"}, "/dev/ttyUSB0"},
+    };
+    for (const Step& step : steps) {
+        bar_.RefreshPorts(step.devices);
+        EXPECT_EQ(bar_.Ports().CurrentText(), step.shown) << step.devices.size();
+        EXPECT_EQ(bar_.Ports().entries.size(), 8 + step.devices.size() + 1);
+        for (const std::string& device : step.devices) EXPECT_GE(bar_.Ports().IndexOf(device), 8);
+        EXPECT_EQ(bar_.Ports().entries.back(), "tcp://127.0.0.1:4000");
+        EXPECT_EQ(options_.commPort, "/dev/ttyUSB0");
+    }
+    EXPECT_TRUE(prompter_.messages.empty());
+}
+
 TEST_F(DeviceBarModelTest, PortsAreComOneToEightThenTheSystemDevices) {
     options_.commPort = "/dev/ttyUSB0";
     StartUp(false, {"/dev/ttyUSB0", "/dev/ttyACM0"});
