@@ -1,8 +1,11 @@
 #pragma once
 
 #include "app/DeviceChange.h"
+#include "app/DocumentFlows.h"
 #include "app/DocumentSession.h"
+#include "app/FrameCommands.h"
 #include "app/RecentFileList.h"
+#include "app/SerialNumberKeeper.h"
 #include "app/SettingsStore.h"
 #include "link/CommandQueue.h"
 #include "link/SerialDevices.h"
@@ -39,28 +42,11 @@ class CProgressDlg;
 class CRunMode;
 class QtNotificationSink;
 
-// Commands of the frame itself, besides the operations' and the Edit commands.
-enum FrameCommandId : int {
-    ID_FILE_NEW = 57600,
-    ID_FILE_OPEN = 57601,
-    ID_FILE_CLOSE = 57602,
-    ID_FILE_SAVE = 57603,
-    ID_FILE_SAVE_AS = 57604,
-    ID_APP_ABOUT = 57664,
-    ID_APP_EXIT = 57665,
-    ID_HELP = 57670,
-    ID_DEVICE_CONFIGURATION = 32791,
-    ID_SERIAL_NUMBERS = 32900,
-    ID_RESET_COUNTERS = 32901,
-    ID_EDIT_COMPARE = 32870,
-    ID_VIEW_STATUS_BAR = 59393,
-};
-
 // The main window: menus, toolbars, the device bar, the message bar, the progress and run-mode
 // windows, and the child window of the open image. A thin shell: the operations decide every
 // rule (CMainFrameOperations, CDeviceBarModel, CDocumentSession); this class shows their
 // questions and results and keeps the commands' enabled state up to date.
-class CMainFrame final : public QMainWindow, public OperationsUi {
+class CMainFrame final : public QMainWindow, public OperationsUi, private DocumentWindow {
     Q_OBJECT
 public:
     // The prompter shows every message box and question; message boxes when none is given.
@@ -114,9 +100,9 @@ public:
     bool ConfirmPlacement(const SocketPlacement& placement) override;
     CHexDoc* ActiveDocument() override { return session_.Document(); }
     std::string DocumentName(const CHexDoc&) override { return session_.Name(); }
-    bool SaveModifiedDocuments() override;
-    void CloseAllDocuments() override;
-    CHexDoc* NewDocument() override;
+    bool SaveModifiedDocuments() override { return flows_.SaveModified(); }
+    void CloseAllDocuments() override { flows_.Close(); }
+    CHexDoc* NewDocument() override { return flows_.NewImage(); }
     void CloseDocument(CHexDoc&) override { CloseAllDocuments(); }
     void RefreshViews() override;
     bool LayOutImageForDeviceBar() override;
@@ -142,6 +128,7 @@ private:
     void CreateMenus();
     void CreateToolBars();
     void CreateBars();
+    void AddToolBarToggles(QMenu* view);
     QAction* AddAction(int id, const QString& text, const QKeySequence& shortcut = {});
     // Every key the desktop binds to the command (Copy is Ctrl+C and Ctrl+Insert).
     QAction* AddAction(int id, const QString& text, QKeySequence::StandardKey keys);
@@ -155,33 +142,27 @@ private:
     void WatchPortFolders();
     void OnLogLineActivated(int row);
 
-    void FileNew();
     void FileOpen();
-    // Opens the file once the user has settled the open image's changes.
-    bool LoadFile(const std::filesystem::path& path);
     void CompareFile();
     void AskSaveMessages();
     void KeepMessageRecord();
     QString DroppedImageFile(const QMimeData* mime) const;
-    // The open file is watched; a change on disk that is not our own save reloads it. Content
-    // is the file as just loaded or saved, when the caller has it: it is not read again.
-    void WatchDocumentFile(const std::string& content = {});
     void CloseChildWindow();
-    // A run or a modal dialog works on the open image: it must not be replaced now.
-    bool ImageInUse() const;
-    void OnFileChangedOnDisk(const QString& path);
     QString AskFileToRead(const QString& title);
-    bool FileSave();
-    bool FileSaveAs();
-    bool SaveTo(const std::filesystem::path& path);
-    void ShowDocument();
     void UpdateTitle();
-    void RememberRecent(const std::string& path, bool opened);
     void RebuildRecentMenu();
+
+    // DocumentWindow
+    bool ImageInUse() const override;
+    std::optional<std::filesystem::path> AskSaveAsPath(const std::string& suggestedName) override;
+    void HideDocument() override;
+    void ShowDocument() override;
+    void DocumentSaved() override;
+    void WatchFile(const std::filesystem::path& path) override;
+    void RecentFilesChanged() override;
     void MacroManager();
     void DeviceConfiguration();
     void SerialNumbers();
-    void LoadSerialNumbers();
     void ShowCounters();
     void Help();
     QString FileDialogFolder() const;
@@ -197,11 +178,12 @@ private:
     CRecentFileList recent_;
     CDeviceBarModel deviceBarModel_;
     CDeviceChange deviceChange_;
+    CDocumentFlows flows_;
     // After everything its worker uses (the sink, the image), so it is stopped before they go.
     std::unique_ptr<CCommandQueue> queue_;
     BoardContext context_;
     std::unique_ptr<CMainFrameOperations> operations_;
-    std::unique_ptr<CSerialNumberLock> serialLock_;  // held while the window numbers its writes
+    std::unique_ptr<CSerialNumberKeeper> serialNumbers_;
 
     std::map<int, QAction*> actions_;
     QMenu* recentMenu_ = nullptr;
@@ -220,11 +202,9 @@ private:
     CChildWnd* child_ = nullptr;
     QLabel* mismatchCounts_ = nullptr;
     CLockIndicators* lockIndicators_ = nullptr;  // CAP, NUM, SCRL
-    QFileSystemWatcher* watcher_ = nullptr;
+    QFileSystemWatcher* watcher_ = nullptr;  // the open file
     std::unique_ptr<SerialDeviceSource> serialDevices_ = std::make_unique<SystemSerialDevices>();
     QFileSystemWatcher* portWatcher_ = nullptr;
-    QByteArray watchedContent_;  // the file as we last opened or saved it
-    bool changedWhileInUse_ = false;  // the file changed while a run or a dialog had the image
     std::unique_ptr<MessageRecord> record_;  // the log kept in a file, when the settings name one
     bool recordFailed_ = false;
     bool settingsSaved_ = false;
