@@ -43,13 +43,15 @@ class CRunMode;
 class QtNotificationSink;
 
 // The main window: menus, toolbars, the device bar, the message bar, the progress and run-mode
-// windows, and the child window of the open image. A thin shell: the operations decide every
-// rule (CMainFrameOperations, CDeviceBarModel, CDocumentSession); this class shows their
-// questions and results and keeps the commands' enabled state up to date.
+// windows, and the child window of the open image. A thin shell: GUI-free classes decide every
+// rule (CMainFrameOperations, CDeviceBarModel, CDeviceChange, CDocumentFlows, CDocumentSession,
+// CSerialNumberKeeper); this class shows their questions and results and keeps the commands'
+// enabled state up to date. The prompter shows every message box and Yes/No question;
+// Yes/No/Cancel questions ("Save changes to NAME?") are always the window's own boxes.
 class CMainFrame final : public QMainWindow, public OperationsUi, private DocumentWindow {
     Q_OBJECT
 public:
-    // The prompter shows every message box and question; message boxes when none is given.
+    // Message boxes when no prompter is given.
     CMainFrame(COptions& options, const CSettingsStore& store, CancelFlag& cancel, Prompter* prompter = nullptr,
                QWidget* parent = nullptr);
     ~CMainFrame() override;
