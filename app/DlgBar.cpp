@@ -9,12 +9,16 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <functional>
+#include <utility>
+
 namespace korvane {
 namespace {
 
-QComboBox* AddList(QHBoxLayout* layout, const QString& caption, int minimumChars, QWidget* parent) {
+QComboBox* AddList(QHBoxLayout* layout, const QString& caption, int minimumChars, QWidget* parent,
+                   QComboBox* list = nullptr) {
     auto* label = new QLabel(caption, parent);
-    auto* list = new QComboBox(parent);
+    if (!list) list = new QComboBox(parent);
     list->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
     list->setMinimumContentsLength(minimumChars);
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -23,6 +27,19 @@ QComboBox* AddList(QHBoxLayout* layout, const QString& caption, int minimumChars
     layout->addWidget(list);
     return list;
 }
+
+// The port list says when it is about to open, so that it shows the adapters plugged in now.
+class PortListBox final : public QComboBox {
+public:
+    PortListBox(std::function<void()> opening, QWidget* parent) : QComboBox(parent), opening_(std::move(opening)) {}
+    void showPopup() override {
+        opening_();
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> opening_;
+};
 
 void Show(QComboBox* list, const ChoiceList& choices) {
     const QSignalBlocker block(list);
@@ -38,7 +55,7 @@ CDlgBar::CDlgBar(CDeviceBarModel& model, QWidget* parent) : QDockWidget(tr("Sett
     auto* content = new QWidget(this);
     auto* layout = new QHBoxLayout(content);
     layout->setContentsMargins(6, 2, 6, 2);
-    ports_ = AddList(layout, tr("&Port"), 12, content);
+    ports_ = AddList(layout, tr("&Port"), 12, content, new PortListBox([this] { emit portListOpening(); }, content));
     manufacturers_ = AddList(layout, tr("&Manufacturer"), 14, content);
     devices_ = AddList(layout, tr("&Device"), 14, content);
     layout->addStretch();
@@ -62,12 +79,11 @@ CDlgBar::CDlgBar(CDeviceBarModel& model, QWidget* parent) : QDockWidget(tr("Sett
         model_.PickPort(index);
         emit selectionChanged();
     });
-    // The refill may move the bar to another device: the image follows it, so what Write and
-    // Verify take is always what the bar shows.
+    // A refill is not a device pick: the window decides what it means for the open image.
     connect(manufacturers_, &QComboBox::activated, this, [this](int index) {
         model_.PickManufacturer(index);
+        emit devicesRefilled();
         Sync();
-        emit devicePicked(QString::fromStdString(model_.GetSelectedDevice()));
         emit selectionChanged();
     });
     connect(devices_, &QComboBox::activated, this, [this](int index) {
@@ -84,6 +100,8 @@ void CDlgBar::Sync() {
     Show(manufacturers_, model_.ManufacturerList());
     Show(devices_, model_.Devices());
 }
+
+void CDlgBar::SyncPorts() { Show(ports_, model_.Ports()); }
 
 void CDlgBar::SetDeviceChoiceEnabled(bool enabled) {
     manufacturers_->setEnabled(enabled);

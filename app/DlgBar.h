@@ -18,6 +18,7 @@ public:
 
     // Shows the model's lists and selections.
     void Sync();
+    void SyncPorts();
     // Off while a board run works on the image.
     void SetDeviceChoiceEnabled(bool enabled);
 
@@ -28,6 +29,10 @@ public:
 signals:
     // The user picked a device, the one shown or another: the open image is laid out for it.
     void devicePicked(const QString& device);
+    // The user picked a manufacturer: the device list was refilled and may show another device.
+    void devicesRefilled();
+    // The port list is about to open: the ports found on the system may have changed.
+    void portListOpening();
     // The user picked something in one of the lists.
     void selectionChanged();
 

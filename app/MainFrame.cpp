@@ -9,19 +9,14 @@
 #include "app/SerialNumberDlg.h"
 #include "app/WindowPlacement.h"
 #include "automation/Macro.h"
-#include "catalogue/DeviceTable.h"
 #include "code/windows/DisassemblyBar.h"
 #include "code/windows/DisassemblyView.h"
-#include "config/DeviceConfigurationRule.h"
 #include "config/windows/DeviceConfiguration.h"
 #include "editor/FileView.h"
 #include "editor/HexMemDlg.h"
 #include "image/DocumentFile.h"
-#include "image/ImageCompare.h"
-#include "link/SerialDevices.h"
 #include "operations/MessageRecord.h"
 #include "operations/NotificationTexts.h"
-#include "operations/windows/AboutDlg.h"
 #include "operations/windows/Artwork.h"
 #include "operations/windows/Diagram.h"
 #include "operations/windows/MacroDlg.h"
@@ -45,13 +40,11 @@
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
-#include <QMenuBar>
-#include <QMessageBox>
+#include <QMenu>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QToolButton>
 #include <QUrl>
 
 #include <cerrno>
@@ -62,37 +55,7 @@
 namespace korvane {
 namespace {
 
-constexpr int kSeparator = 0;
 constexpr auto kCloseWait = std::chrono::milliseconds(3000);
-
-struct ToolBarLayout {
-    const char* title;
-    const char* objectName;
-    int toggleId;
-    const char* toggleText;
-    std::vector<int> buttons;
-};
-
-// The four toolbars in the order they share their row; 0 is a separator.
-const std::vector<ToolBarLayout>& ToolBars() {
-    static const std::vector<ToolBarLayout> bars{
-        {QT_TRANSLATE_NOOP("korvane::CMainFrame", "Main"), "MainBar", 59392,
-         QT_TRANSLATE_NOOP("korvane::CMainFrame", "File Operations"),
-         {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, kSeparator, ID_RUN_DEFAULT_MACRO, kSeparator, ID_APP_ABOUT}},
-        {QT_TRANSLATE_NOOP("korvane::CMainFrame", "Edit"), "EditBar", 32824,
-         QT_TRANSLATE_NOOP("korvane::CMainFrame", "Edit"),
-         {kEditFill, kEditCopy, kEditGoToAddress, ID_DEVICE_CONFIGURATION, ID_CALCULATE_CHECKSUM}},
-        {QT_TRANSLATE_NOOP("korvane::CMainFrame", "Special"), "SpecialBar", 32825,
-         QT_TRANSLATE_NOOP("korvane::CMainFrame", "System"),
-         {ID_BOARD_INFO, ID_CLEAR_MESSAGES, ID_CHECK_CONNECTION, ID_RUN_MODE, ID_SELECT_MODE}},
-        {QT_TRANSLATE_NOOP("korvane::CMainFrame", "Operations"), "OperationsBar", 32823,
-         QT_TRANSLATE_NOOP("korvane::CMainFrame", "Operations"),
-         {ID_ERASE, ID_BLANK_CHECK, ID_READ_DEVICE, ID_WRITE_DEVICE, ID_VERIFY_DEVICE}},
-    };
-    return bars;
-}
-
-QString Plain(QString text) { return text.remove(QLatin1Char('&')).remove(QStringLiteral("...")); }
 
 std::string ToStd(const QString& text) { return text.toStdString(); }
 
@@ -109,8 +72,6 @@ bool PlacementFitsScreens(const QByteArray& placement) {
 
 // A name from a dialog or a drop, as the file system spells it.
 std::filesystem::path LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-// For messages only: a name that is not valid text shows replacement characters.
-QString ShownPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
 
 }  // namespace
 
@@ -126,6 +87,8 @@ CMainFrame::CMainFrame(COptions& options, const CSettingsStore& store, CancelFla
       session_(options, *prompter_),
       recent_(store.LoadRecentFiles()),
       deviceBarModel_(options, *prompter_),
+      deviceChange_(session_, deviceBarModel_, *this),
+      flows_(session_, deviceBarModel_, options_, recent_, *this, *this),
       queue_(std::make_unique<CCommandQueue>([this] {
           return PortTarget{options_.ResolvePort(options_.commPort), DefaultPortPath};
       })),
@@ -155,7 +118,11 @@ CMainFrame::CMainFrame(COptions& options, const CSettingsStore& store, CancelFla
     KeepMessageRecord();
     if (!store_.LoadProblem().empty()) log_.AddMessage(store_.LoadProblem(), MsgError);
     watcher_ = new QFileSystemWatcher(this);
-    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &CMainFrame::OnFileChangedOnDisk);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
+        // A build often writes a new file in the old one's place: watch the new one.
+        if (!watcher_->files().contains(path) && QFileInfo::exists(path)) watcher_->addPath(path);
+        flows_.FileChanged(LocalPath(path));
+    });
     mismatchCounts_ = new QLabel(statusBar());
     mismatchCounts_->setAccessibleName(tr("Mismatches"));
     statusBar()->addPermanentWidget(mismatchCounts_);
@@ -169,7 +136,9 @@ CMainFrame::CMainFrame(COptions& options, const CSettingsStore& store, CancelFla
     });
     // The worker says when its run is over; the commands follow at once, without polling.
     queue_->SetRunEndedListener([this] { QMetaObject::invokeMethod(this, [this] { OnRunEnded(); }, Qt::QueuedConnection); });
-    LoadSerialNumbers();
+    serialNumbers_ = std::make_unique<CSerialNumberKeeper>(operations_->Production(), log_,
+                                                           store_.File().parent_path() / "Serial.conf");
+    serialNumbers_->Load();
     ShowCounters();
     UpdateTitle();
 }
@@ -183,122 +152,15 @@ CMainFrame::~CMainFrame() {
     delete messageBar_;
 }
 
-// ---- construction ----
-
-QAction* CMainFrame::AddAction(int id, const QString& text, const QKeySequence& shortcut) {
-    auto* action = new QAction(text, this);
-    action->setShortcut(shortcut);
-    action->setToolTip(Plain(text));
-    action->setStatusTip(Plain(text));
-    action->setIcon(CommandIcon(id));
-    action->setData(id);
-    connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
-    actions_[id] = action;
-    return action;
-}
-
-QAction* CMainFrame::AddAction(int id, const QString& text, QKeySequence::StandardKey keys) {
-    QAction* action = AddAction(id, text);
-    action->setShortcuts(keys);
-    return action;
-}
-
-void CMainFrame::CreateActions() {
-    AddAction(ID_FILE_NEW, tr("&New"), QKeySequence::New);
-    AddAction(ID_FILE_OPEN, tr("&Open..."), QKeySequence::Open);
-    AddAction(ID_FILE_CLOSE, tr("&Close"));
-    AddAction(ID_FILE_SAVE, tr("&Save"), QKeySequence::Save);
-    AddAction(ID_FILE_SAVE_AS, tr("Save &As..."));
-    AddAction(ID_APP_EXIT, tr("E&xit"), QKeySequence::Quit);
-
-    AddAction(kEditUndo, tr("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    AddAction(kEditRedo, tr("&Redo"))->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
-                                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    AddAction(kEditCopy, tr("&Copy"), QKeySequence::Copy);
-    AddAction(kEditPaste, tr("&Paste"), QKeySequence::Paste);
-    AddAction(kEditFind, tr("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F));
-    AddAction(kEditFindNext, tr("Find next"), QKeySequence(Qt::CTRL | Qt::Key_G));
-    AddAction(kEditFindPrevious, tr("Find previous"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
-    AddAction(kEditFill, tr("Fill"));
-    AddAction(kEditCopyLocations, tr("Copy locations"));
-    AddAction(kEditGoToAddress, tr("Go to address"));
-    AddAction(kEditNextMismatch, tr("Next mismatch"), QKeySequence(Qt::Key_F3));
-    AddAction(kEditPreviousMismatch, tr("Previous mismatch"), QKeySequence(Qt::SHIFT | Qt::Key_F3));
-    AddAction(ID_EDIT_COMPARE, tr("Compare with file..."));
-    AddAction(ID_DEVICE_CONFIGURATION, tr("Device configuration"));
-    AddAction(ID_CALCULATE_CHECKSUM, tr("Calculate Checksum"));
-
-    AddAction(ID_READ_DEVICE, tr("Read Device"));
-    AddAction(ID_WRITE_DEVICE, tr("Write Device"));
-    AddAction(ID_VERIFY_DEVICE, tr("Verify Device"));
-    AddAction(ID_BLANK_CHECK, tr("Blank check"));
-    AddAction(ID_ERASE, tr("Erase"));
-    AddAction(ID_RUN_DEFAULT_MACRO, tr("Run Default Macro File"));
-    AddAction(ID_MACRO_MANAGER, tr("Macro Manager"));
-    AddAction(ID_SERIAL_NUMBERS, tr("Serial Numbers..."));
-    AddAction(ID_RESET_COUNTERS, tr("Reset counters"));
-
-    AddAction(ID_BOARD_INFO, tr("Board Info"));
-    AddAction(ID_CHECK_CONNECTION, tr("Check connection"));
-    AddAction(ID_RUN_MODE, tr("Run Mode"))->setIcon(RunModeIcon(false));
-    AddAction(ID_SELECT_MODE, tr("Select Mode"))->setIcon(SelectModeIcon(false));
-    AddAction(ID_CLEAR_MESSAGES, tr("Clear All Messages"));
-
-    AddAction(ID_HELP, tr("Help"), QKeySequence::HelpContents);
-    AddAction(ID_APP_ABOUT, tr("&About Korvane..."));
-}
-
-void CMainFrame::CreateMenus() {
-    auto add = [this](QMenu* menu, std::initializer_list<int> ids) {
-        for (int id : ids) {
-            if (id == kSeparator) menu->addSeparator();
-            else menu->addAction(actions_.at(id));
-        }
-    };
-    QMenu* file = menuBar()->addMenu(tr("&File"));
-    add(file, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, kSeparator});
-    recentMenu_ = file;
-    recentSeparator_ = file->addSeparator();
-    add(file, {ID_APP_EXIT});
-    RebuildRecentMenu();
-
-    add(menuBar()->addMenu(tr("&Edit")),
-        {kEditUndo, kEditRedo, kSeparator, kEditCopy, kEditPaste, kSeparator, kEditFill, kEditCopyLocations,
-         kEditGoToAddress, kSeparator, kEditFind, kEditFindNext, kEditFindPrevious, kSeparator, kEditNextMismatch,
-         kEditPreviousMismatch, ID_EDIT_COMPARE, kSeparator, ID_DEVICE_CONFIGURATION, ID_CALCULATE_CHECKSUM});
-    viewMenu_ = menuBar()->addMenu(tr("&View"));  // filled once the bars exist
-    add(menuBar()->addMenu(tr("&Operations")),
-        {ID_READ_DEVICE, ID_WRITE_DEVICE, ID_VERIFY_DEVICE, ID_BLANK_CHECK, ID_ERASE, kSeparator, ID_RUN_DEFAULT_MACRO,
-         kSeparator, ID_SERIAL_NUMBERS});
-    add(menuBar()->addMenu(tr("&Special")),
-        {ID_BOARD_INFO, ID_CHECK_CONNECTION, ID_RUN_MODE, ID_SELECT_MODE, kSeparator, ID_CLEAR_MESSAGES});
-    add(menuBar()->addMenu(tr("&Help")), {ID_HELP, kSeparator, ID_APP_ABOUT});
-}
-
-void CMainFrame::CreateToolBars() {
-    for (const ToolBarLayout& layout : ToolBars()) {
-        QToolBar* bar = addToolBar(tr(layout.title));
-        bar->setObjectName(QString::fromLatin1(layout.objectName));
-        bar->setIconSize(QSize(21, 21));
-        bar->setAccessibleName(tr(layout.title));
-        for (int id : layout.buttons) {
-            if (id == kSeparator) bar->addSeparator();
-            else bar->addAction(actions_.at(id));
-        }
-        QAction* toggle = bar->toggleViewAction();
-        toggle->setText(tr(layout.toggleText));
-        toolBars_[layout.toggleId] = bar;
-        // The "»" button that shows the buttons a narrow window has no room for.
-        if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
-            more->setAccessibleName(tr("More %1 buttons").arg(tr(layout.title)));
-    }
-}
-
 void CMainFrame::CreateBars() {
     deviceBar_ = new CDlgBar(deviceBarModel_, this);
     addDockWidget(Qt::TopDockWidgetArea, deviceBar_);
-    connect(deviceBar_, &CDlgBar::devicePicked, this, &CMainFrame::OnDevicePicked);
+    connect(deviceBar_, &CDlgBar::devicePicked, this, [this] { OnDeviceChanged(DeviceChangeCause::Pick); });
+    connect(deviceBar_, &CDlgBar::devicesRefilled, this, [this] { OnDeviceChanged(DeviceChangeCause::Refill); });
     connect(deviceBar_, &CDlgBar::selectionChanged, this, &CMainFrame::UpdateCommandStates);
+    connect(deviceBar_, &CDlgBar::portListOpening, this, &CMainFrame::RefreshPorts);
+    portWatcher_ = new QFileSystemWatcher(this);
+    connect(portWatcher_, &QFileSystemWatcher::directoryChanged, this, &CMainFrame::RefreshPorts);
 
     messageBar_ = new CMessageBar(log_, this);
     addDockWidget(Qt::BottomDockWidgetArea, messageBar_);
@@ -321,7 +183,7 @@ void CMainFrame::CreateBars() {
     });
 
     QMenu* view = viewMenu_;
-    for (const ToolBarLayout& layout : ToolBars()) view->addAction(toolBars_.at(layout.toggleId)->toggleViewAction());
+    AddToolBarToggles(view);
     statusToggle_ = view->addAction(tr("&Status Bar"));
     statusToggle_->setCheckable(true);
     statusToggle_->setChecked(true);
@@ -348,9 +210,10 @@ void CMainFrame::StartUp(bool upgradeAllowed, bool checksumAllowed) {
     operations_->State().checksumAllowed = checksumAllowed;
     deviceBarModel_.FillDevices();
     deviceBarModel_.FillManufacturers();
-    deviceBarModel_.FillPorts(ListSerialDevices());
+    deviceBarModel_.FillPorts(serialDevices_->List());
+    WatchPortFolders();
     deviceBarModel_.SelectFromSettings(true, upgradeAllowed);
-    deviceBar_->Sync();
+    OnDeviceChanged(DeviceChangeCause::StartUp);
 
     const WindowLayout layout = store_.LoadWindowLayout();
     if (!layout.barState.empty())
@@ -364,78 +227,12 @@ void CMainFrame::StartUp(bool upgradeAllowed, bool checksumAllowed) {
     show();
 }
 
-// ---- commands ----
-
-QAction* CMainFrame::Action(int commandId) const {
-    const auto it = actions_.find(commandId);
-    if (it != actions_.end()) return it->second;
-    if (commandId == ID_VIEW_STATUS_BAR) return statusToggle_;
-    const auto bar = toolBars_.find(commandId);
-    return bar != toolBars_.end() ? bar->second->toggleViewAction() : nullptr;
-}
-
-void CMainFrame::RunCommand(int commandId) {
-    if (QAction* action = Action(commandId); action && !action->isEnabled()) return;
-    if (IsEditCommand(commandId)) {
-        if (child_) child_->View()->RunEditCommand(commandId);
-        UpdateCommandStates();
-        return;
-    }
-    switch (commandId) {
-    case ID_FILE_NEW: FileNew(); break;
-    case ID_FILE_OPEN: FileOpen(); break;
-    case ID_FILE_CLOSE:
-        if (SaveModifiedDocuments()) CloseAllDocuments();
-        break;
-    case ID_FILE_SAVE: FileSave(); break;
-    case ID_FILE_SAVE_AS: FileSaveAs(); break;
-    case ID_APP_EXIT: close(); break;
-    case ID_APP_ABOUT: CAboutDlg(this).exec(); break;
-    case ID_HELP: Help(); break;
-    case ID_DEVICE_CONFIGURATION: DeviceConfiguration(); break;
-    case ID_SERIAL_NUMBERS: SerialNumbers(); break;
-    case ID_RESET_COUNTERS:
-        operations_->Production().Counters().Reset();
-        ShowCounters();
-        break;
-    case ID_EDIT_COMPARE: CompareFile(); break;
-    case ID_READ_DEVICE: operations_->OnRead(); break;
-    case ID_WRITE_DEVICE: operations_->OnWrite(); break;
-    case ID_VERIFY_DEVICE: operations_->OnVerify(); break;
-    case ID_BLANK_CHECK: operations_->OnBlankCheck(); break;
-    case ID_ERASE: operations_->OnErase(); break;
-    case ID_BOARD_INFO: operations_->OnBoardInfo(); break;
-    case ID_CHECK_CONNECTION: operations_->OnCheckConnection(); break;
-    case ID_RUN_MODE: operations_->OnRunModeToggle(); break;
-    case ID_SELECT_MODE: operations_->OnSelectMode(); break;
-    case ID_CALCULATE_CHECKSUM: operations_->OnChecksum(); break;
-    case ID_CLEAR_MESSAGES: operations_->OnClearMessages(); break;
-    case ID_MACRO_MANAGER: MacroManager(); break;
-    case ID_RUN_DEFAULT_MACRO: operations_->RunDefaultMacroFile(options_.defMacroPath); break;
-    default: break;
-    }
-    UpdateCommandStates();
-}
+// ---- command states ----
 
 bool CMainFrame::IsEnabled(int commandId, bool running) const {
-    const bool hasDocument = session_.HasDocument();
     if (IsEditCommand(commandId)) return child_ && !running && child_->View()->IsEditCommandEnabled(commandId);
-    switch (commandId) {
-    // The worker reads and writes the image during a run: it must not change or go away.
-    case ID_FILE_NEW:
-    case ID_FILE_OPEN: return !running;
-    case ID_FILE_CLOSE:
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS: return hasDocument && !running;
-    case ID_APP_ABOUT:
-    case ID_APP_EXIT:
-    case ID_RESET_COUNTERS:
-    case ID_HELP: return true;
-    case ID_SERIAL_NUMBERS: return !running;
-    case ID_EDIT_COMPARE: return hasDocument && !running;
-    case ID_DEVICE_CONFIGURATION: return IsDeviceConfigurationEnabled(DeviceBarDevice(), hasDocument, running);
-    default: return operations_->IsCommandEnabled(static_cast<CommandId>(commandId));
-    }
+    return IsFrameCommandEnabled(commandId, DeviceBarDevice(), session_.HasDocument(), running)
+        .value_or(operations_->IsCommandEnabled(static_cast<CommandId>(commandId)));
 }
 
 void CMainFrame::UpdateCommandStates() {
@@ -468,20 +265,44 @@ void CMainFrame::OnRunEnded() {
     operations_->Production().OnRunEnded(queue_->GetExitCode());
     ShowCounters();
     UpdateCommandStates();
-    if (changedWhileInUse_ && session_.HasDocument()) OnFileChangedOnDisk(QString::fromStdString(session_.Path().string()));
-    changedWhileInUse_ = false;
+    flows_.RunEnded();
 }
 
 void CMainFrame::ShowCounters() {
     counters_->setText(QString::fromStdString(operations_->Production().Counters().Text()));
 }
 
-void CMainFrame::OnDevicePicked(const QString& device) {
-    if (session_.LayOutFor(ToStd(device))) {
+DeviceChangeResult CMainFrame::OnDeviceChanged(DeviceChangeCause cause) {
+    const DeviceChangeResult result = deviceChange_.Apply(cause, [this] { return flows_.Save(); });
+    if (result == DeviceChangeResult::LaidOut && child_) {
         child_->View()->RebuildTabs();
         UpdateTitle();
     }
+    deviceBar_->Sync();
     UpdateCommandStates();
+    return result;
+}
+
+bool CMainFrame::LayOutImageForDeviceBar() {
+    return OnDeviceChanged(DeviceChangeCause::Operation) != DeviceChangeResult::Kept;
+}
+
+Answer CMainFrame::AskYesNoCancel(std::string_view text, MessageIcon icon) {
+    return QtPrompter(this).AskYesNoCancel(text, icon);
+}
+
+void CMainFrame::RefreshPorts() {
+    deviceBarModel_.RefreshPorts(serialDevices_->List());
+    deviceBar_->SyncPorts();
+    WatchPortFolders();
+}
+
+// /dev/serial/by-id comes with the first adapter and goes with the last: watched while it is there.
+void CMainFrame::WatchPortFolders() {
+    for (const std::filesystem::path& folder : serialDevices_->WatchedFolders()) {
+        const QString path = QString::fromStdString(folder.string());
+        if (!portWatcher_->directories().contains(path) && QFileInfo(path).isDir()) portWatcher_->addPath(path);
+    }
 }
 
 // ---- OperationsUi ----
@@ -494,15 +315,6 @@ bool CMainFrame::ConfirmPlacement(const SocketPlacement& placement) {
     return CDiagram(placement, this).exec() == QDialog::Accepted;
 }
 
-bool CMainFrame::SaveModifiedDocuments() {
-    if (!session_.IsModified()) return true;
-    const auto answer = QMessageBox::question(
-        this, tr("Korvane"), tr("Save changes to %1?").arg(QString::fromStdString(session_.Name())),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-    if (answer == QMessageBox::Cancel) return false;
-    return answer == QMessageBox::No || FileSave();
-}
-
 void CMainFrame::CloseChildWindow() {
     if (!child_) return;
     disassemblyBar_->Attach(nullptr, nullptr);
@@ -511,22 +323,45 @@ void CMainFrame::CloseChildWindow() {
     child_ = nullptr;
 }
 
+// ---- DocumentWindow ----
+
 bool CMainFrame::ImageInUse() const { return queue_->IsRunning() || QApplication::activeModalWidget() != nullptr; }
 
-void CMainFrame::CloseAllDocuments() {
+void CMainFrame::HideDocument() {
     CloseChildWindow();
-    session_.Close();
-    if (recovery_) recovery_->Changed();
-    WatchDocumentFile();
     UpdateTitle();
     UpdateCommandStates();
 }
 
-CHexDoc* CMainFrame::NewDocument() {
-    CloseAllDocuments();
-    session_.New(DeviceBarDevice());
-    ShowDocument();
-    return session_.Document();
+void CMainFrame::DocumentClosed() {
+    if (recovery_) recovery_->Changed();
+}
+
+void CMainFrame::DocumentSaved() {
+    if (child_) child_->View()->MarkSaved();
+    RefreshViews();
+    UpdateTitle();
+}
+
+void CMainFrame::WatchFile(const std::filesystem::path& path) {
+    if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+    if (!path.empty()) watcher_->addPath(QFile::decodeName(path.c_str()));
+}
+
+void CMainFrame::RecentFilesChanged() {
+    std::string error;
+    if (!store_.SaveRecentFiles(recent_.Files(), error)) log_.AddMessage(error, MsgError);
+    RebuildRecentMenu();
+}
+
+std::optional<std::filesystem::path> CMainFrame::AskSaveAsPath(const std::string& suggestedName) {
+    QFileDialog dialog(this, tr("Save As"), FileDialogFolder());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({tr("Hex Files (*.hex)")});
+    dialog.setDefaultSuffix(QStringLiteral("hex"));
+    dialog.selectFile(QString::fromStdString(suggestedName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return LocalPath(dialog.selectedFiles().constFirst());
 }
 
 void CMainFrame::RefreshViews() {
@@ -612,16 +447,12 @@ QString CMainFrame::FileDialogFolder() const {
     return !folder.isEmpty() && QDir(folder).exists() ? folder : QDir::currentPath();
 }
 
-void CMainFrame::FileNew() {
-    if (!SaveModifiedDocuments()) return;
-    NewDocument();
-}
-
 // The changes are settled once, before the file is chosen; a cancelled choice keeps the image.
 void CMainFrame::FileOpen() {
-    if (!SaveModifiedDocuments()) return;
-    const QString path = AskFileToRead(tr("Open"));
-    if (!path.isEmpty()) LoadFile(LocalPath(path));
+    flows_.OpenChosen([this]() -> std::optional<std::filesystem::path> {
+        const QString path = AskFileToRead(tr("Open"));
+        return path.isEmpty() ? std::nullopt : std::optional(LocalPath(path));
+    });
 }
 
 void CMainFrame::CompareFile() {
@@ -630,11 +461,9 @@ void CMainFrame::CompareFile() {
 }
 
 bool CMainFrame::CompareWithFile(const QString& path) {
-    CHexDoc* doc = session_.Document();
-    if (!doc || queue_->IsRunning()) return false;
-    CHexDoc file;
-    if (!LoadDocument(file, ToStd(path), doc->GetDeviceName(), *prompter_).IsOk()) return false;
-    log_.Add(VerifyCountLine(CompareWithFileImage(*doc, file, !IsHexFileName(ToStd(path)))));
+    const std::optional<LogLine> line = queue_->IsRunning() ? std::nullopt : flows_.CompareWith(LocalPath(path));
+    if (!line) return false;
+    log_.Add(*line);
     RefreshViews();  // the marks are a result, not an edit
     return true;
 }
@@ -671,10 +500,11 @@ bool CMainFrame::SaveMessages(const QString& path) {
 }
 
 QString CMainFrame::DroppedImageFile(const QMimeData* mime) const {
-    if (!mime || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().constFirst().isLocalFile()) return {};
-    const QString path = mime->urls().constFirst().toLocalFile();
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String("hex") || suffix == QLatin1String("bin") ? path : QString();
+    std::vector<std::string> paths;
+    if (mime && mime->hasUrls())
+        for (const QUrl& url : mime->urls()) paths.push_back(url.isLocalFile() ? ToStd(url.toLocalFile()) : std::string());
+    const std::optional<std::string> file = korvane::DroppedImageFile(paths);
+    return file ? QString::fromStdString(*file) : QString();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
@@ -688,47 +518,6 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     OpenFile(path);
     UpdateCommandStates();
-}
-
-void CMainFrame::WatchDocumentFile(const std::string& content) {
-    if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
-    watchedContent_.clear();
-    if (!session_.HasDocument() || session_.Path().empty()) return;
-    const QString path = QString::fromStdString(session_.Path().string());
-    // The load or save that just happened usually has the bytes already.
-    if (!content.empty()) {
-        watchedContent_ = QByteArray::fromStdString(content);
-    } else if (QFile file(path); file.open(QIODevice::ReadOnly)) {
-        watchedContent_ = file.readAll();
-    }
-    watcher_->addPath(path);
-}
-
-void CMainFrame::OnFileChangedOnDisk(const QString& path) {
-    if (!session_.HasDocument() || path != QString::fromStdString(session_.Path().string())) return;
-    // A build often writes a new file in the old one's place: watch the new one.
-    if (!watcher_->files().contains(path) && QFileInfo::exists(path)) watcher_->addPath(path);
-    // A change while the image is in use is looked at when the run ends.
-    if (ImageInUse()) {
-        changedWhileInUse_ = true;
-        return;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return;  // gone or half written: the next change tells
-    const QByteArray content = file.readAll();
-    if (content == watchedContent_) return;
-    watchedContent_ = content;
-    const bool modified = session_.IsModified();
-    if (modified || !options_.reloadChangedFile) {
-        const QString question = modified ? tr("%1 has changed on disk. Reload it and lose your changes?")
-                                          : tr("%1 has changed on disk. Reload it?");
-        if (!prompter_->AskYesNo(question.arg(path).toStdString(), MessageIcon::Question)) return;
-    }
-    // A file that does not load (a build still writing it) leaves the image open as it was.
-    CloseChildWindow();
-    const FileResult reloaded = session_.Reload(DeviceBarDevice());
-    ShowDocument();
-    WatchDocumentFile(reloaded.content);
 }
 
 QString CMainFrame::AskFileToRead(const QString& title) {
@@ -747,28 +536,7 @@ QString CMainFrame::AskFileToRead(const QString& title) {
 
 bool CMainFrame::OpenFile(const QString& path) { return OpenFile(LocalPath(path)); }
 
-bool CMainFrame::OpenFile(const std::filesystem::path& path) {
-    // A file handed over by a second start may come while a dialog or a run holds the image.
-    if (ImageInUse()) {
-        prompter_->ShowMessage(tr("%1 was not opened: the open image is in use. Finish the board operation or "
-                                  "close the dialog, then open it again.")
-                                   .arg(ShownPath(path))
-                                   .toStdString(),
-                               MessageIcon::Warning);
-        return false;
-    }
-    return SaveModifiedDocuments() && LoadFile(path);
-}
-
-bool CMainFrame::LoadFile(const std::filesystem::path& path) {
-    CloseAllDocuments();
-    const FileResult result = session_.Open(path, DeviceBarDevice());
-    const bool opened = result.IsOk();
-    if (opened) ShowDocument();
-    WatchDocumentFile(result.content);
-    RememberRecent(opened ? session_.Path().string() : path.string(), opened);
-    return opened;
-}
+bool CMainFrame::OpenFile(const std::filesystem::path& path) { return flows_.Open(path); }
 
 void CMainFrame::Activate(const QByteArray& file) {
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
@@ -776,60 +544,6 @@ void CMainFrame::Activate(const QByteArray& file) {
     raise();
     activateWindow();
     if (!file.isEmpty()) OpenFile(std::filesystem::path(file.toStdString()));
-}
-
-bool CMainFrame::FileSave() {
-    if (session_.Path().empty()) return FileSaveAs();
-    return SaveTo(session_.Path());
-}
-
-bool CMainFrame::FileSaveAs() {
-    QFileDialog dialog(this, tr("Save As"), FileDialogFolder());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({tr("Hex Files (*.hex)")});
-    dialog.setDefaultSuffix(QStringLiteral("hex"));
-    dialog.selectFile(QString::fromStdString(session_.ShortName()));
-    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    options_.filterIndex = 1;
-    return chosen && SaveTo(LocalPath(dialog.selectedFiles().constFirst()));
-}
-
-bool CMainFrame::SaveTo(const std::filesystem::path& path) {
-    const FileResult saved = session_.Save(path, DeviceBarDevice());
-    if (!saved.IsOk()) return false;
-    RememberRecent(session_.Path().string(), true);
-    if (child_) child_->View()->MarkSaved();
-    WatchDocumentFile(saved.content);
-    RefreshViews();
-    UpdateTitle();
-    return true;
-}
-
-void CMainFrame::RememberRecent(const std::string& path, bool opened) {
-    if (opened) recent_.Add(path);
-    else recent_.Remove(path);
-    std::string error;
-    if (!store_.SaveRecentFiles(recent_.Files(), error)) log_.AddMessage(error, MsgError);
-    RebuildRecentMenu();
-}
-
-void CMainFrame::RebuildRecentMenu() {
-    for (QAction* action : recentMenu_->actions()) {
-        if (!action->property("recentFile").isValid()) continue;
-        recentMenu_->removeAction(action);
-        action->deleteLater();
-    }
-    int number = 0;
-    for (const std::string& file : recent_.Files()) {
-        const QString path = QString::fromStdString(file);
-        auto* action = new QAction(QStringLiteral("&%1 %2").arg(++number).arg(path), recentMenu_);
-        action->setProperty("recentFile", path);
-        connect(action, &QAction::triggered, this, [this, file] {
-            if (IsEnabled(ID_FILE_OPEN, queue_->IsRunning())) OpenFile(std::filesystem::path(file));
-            UpdateCommandStates();
-        });
-        recentMenu_->insertAction(recentSeparator_, action);
-    }
 }
 
 // ---- other commands ----
@@ -848,9 +562,7 @@ void CMainFrame::DeviceConfiguration() {
     CHexDoc* doc = session_.Document();
     if (!doc) return;
     // The bar shows the image's device while its configuration is edited.
-    options_.chipName = doc->GetDeviceName();
-    deviceBarModel_.SelectManufacturer(options_.manufact);
-    deviceBarModel_.SelectDevice(options_.chipName);
+    deviceBarModel_.ShowDevice(doc->GetDeviceName());
     deviceBar_->Sync();
     if (EditDeviceConfiguration(*doc, *prompter_, this) == ConfigurationResult::Stored) {
         if (child_) child_->View()->RecordEdit();
@@ -859,70 +571,14 @@ void CMainFrame::DeviceConfiguration() {
     }
 }
 
-std::filesystem::path CMainFrame::SerialNumberFile() const { return store_.File().parent_path() / "Serial.conf"; }
+std::filesystem::path CMainFrame::SerialNumberFile() const { return serialNumbers_->File(); }
 
-// A missing file is a batch not set up yet. One that cannot be read may be a numbered batch:
-// writes are refused until it is fixed, so that no chip goes out without its number.
-void CMainFrame::LoadSerialNumbers() {
-    operations_->Production().SetSerialNumbers({});
-    serialLock_.reset();
-    const std::filesystem::path file = SerialNumberFile();
-    if (!std::filesystem::exists(file)) return;
-    // Locked before it is read, so another program's numbers are settled first.
-    auto lock = std::make_unique<CSerialNumberLock>();
-    std::string lockError, error;
-    const bool locked = lock->Acquire(file, lockError);
-    SerialNumberSetting setting;
-    if (!LoadSerialNumberFile(file, setting, error)) {
-        error += tr(". Writes are refused until the serial numbers are fixed: correct the file (it needs a line "
-                    "next=NUMBER) or delete it, then open Operations > Serial Numbers...")
-                     .toStdString();
-        log_.AddMessage(error, MsgError);
-        operations_->Production().RefuseWrites(error);
-        return;
-    }
-    if (!setting.enabled || !setting.place) return;
-    auto batch = std::make_unique<CSerialNumberBatch>(file, setting);
-    if (locked) {
-        serialLock_ = std::move(lock);
-    } else {
-        // Another program hands out these numbers: the window's writes are refused, not unnumbered.
-        log_.AddMessage(lockError, MsgError);
-        batch->Stop(lockError);
-    }
-    operations_->Production().SetSerialNumbers(std::move(batch));
-}
-
-// Only the holder of the batch's lock changes it, from what the file holds now: a batch another
-// program is numbering, or one that cannot be read, is never overwritten with stale numbers.
 void CMainFrame::SerialNumbers() {
-    // A batch refused for its file is read again: the file may have been fixed by hand.
-    if (operations_->Production().WritesRefused()) LoadSerialNumbers();
-    const std::filesystem::path file = SerialNumberFile();
-    std::string error;
-    std::error_code ignored;
-    std::filesystem::create_directories(file.parent_path(), ignored);
-    CSerialNumberLock lock;
-    if (!serialLock_ && !lock.Acquire(file, error)) {
-        prompter_->ShowMessage(error, MessageIcon::Error);
-        return;
-    }
-    SerialNumberSetting setting;
-    const CSerialNumberBatch* batch = operations_->Production().SerialNumbers();
-    if (batch && serialLock_) {
-        setting = batch->Saved();
-    } else if (std::filesystem::exists(file) && !LoadSerialNumberFile(file, setting, error)) {
-        prompter_->ShowMessage(error, MessageIcon::Error);
-        return;
-    }
-    CSerialNumberDlg dialog(setting, DeviceBarDevice(), this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    if (!SaveSerialNumberFile(file, dialog.Setting(), error)) {
-        prompter_->ShowMessage(error, MessageIcon::Error);
-        return;
-    }
-    lock.Release();
-    LoadSerialNumbers();
+    serialNumbers_->Edit(*prompter_, [this](const SerialNumberSetting& setting) -> std::optional<SerialNumberSetting> {
+        CSerialNumberDlg dialog(setting, DeviceBarDevice(), this);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.Setting();
+    });
 }
 
 void CMainFrame::Help() {
@@ -956,18 +612,13 @@ void CMainFrame::KeepRecoveryCopies(const std::filesystem::path& folder) {
 void CMainFrame::OfferRecoveryCopies() {
     if (!recovery_ || endingQuietly_) return;
     recovery_->OfferCopies(this, *prompter_, [this](std::unique_ptr<CHexDoc> doc, const RecoveryInfo& info) {
-        if (!SaveModifiedDocuments()) return false;
-        CloseAllDocuments();
+        const std::string device = doc->GetDeviceName();
+        if (!flows_.Recover(std::move(doc), info.original)) return false;
         // The bar shows the recovered image's device, which a Save lays the file out for.
-        if (!doc->GetDeviceName().empty()) {
-            options_.chipName = doc->GetDeviceName();
-            deviceBarModel_.SelectManufacturer(options_.manufact);
-            deviceBarModel_.SelectDevice(options_.chipName);
+        if (!device.empty()) {
+            deviceBarModel_.ShowDevice(device);
             deviceBar_->Sync();
         }
-        session_.Adopt(std::move(doc), info.original);
-        ShowDocument();
-        WatchDocumentFile();
         return true;
     });
     UpdateCommandStates();
@@ -987,7 +638,7 @@ void CMainFrame::EndWithoutQuestion() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (!endingQuietly_ && !SaveModifiedDocuments()) {
+    if (!endingQuietly_ && !flows_.SaveModified()) {
         event->ignore();
         return;
     }

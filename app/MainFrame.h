@@ -1,9 +1,14 @@
 #pragma once
 
+#include "app/DeviceChange.h"
+#include "app/DocumentFlows.h"
 #include "app/DocumentSession.h"
+#include "app/FrameCommands.h"
 #include "app/RecentFileList.h"
+#include "app/SerialNumberKeeper.h"
 #include "app/SettingsStore.h"
 #include "link/CommandQueue.h"
+#include "link/SerialDevices.h"
 #include "operations/DeviceBarModel.h"
 #include "operations/MainFrameOperations.h"
 #include "operations/MessageLog.h"
@@ -38,37 +43,24 @@ class CRecoveryKeeper;
 class CRunMode;
 class QtNotificationSink;
 
-// Commands of the frame itself, besides the operations' and the Edit commands.
-enum FrameCommandId : int {
-    ID_FILE_NEW = 57600,
-    ID_FILE_OPEN = 57601,
-    ID_FILE_CLOSE = 57602,
-    ID_FILE_SAVE = 57603,
-    ID_FILE_SAVE_AS = 57604,
-    ID_APP_ABOUT = 57664,
-    ID_APP_EXIT = 57665,
-    ID_HELP = 57670,
-    ID_DEVICE_CONFIGURATION = 32791,
-    ID_SERIAL_NUMBERS = 32900,
-    ID_RESET_COUNTERS = 32901,
-    ID_EDIT_COMPARE = 32870,
-    ID_VIEW_STATUS_BAR = 59393,
-};
-
 // The main window: menus, toolbars, the device bar, the message bar, the progress and run-mode
-// windows, and the child window of the open image. A thin shell: the operations decide every
-// rule (CMainFrameOperations, CDeviceBarModel, CDocumentSession); this class shows their
-// questions and results and keeps the commands' enabled state up to date.
-class CMainFrame final : public QMainWindow, public OperationsUi {
+// windows, and the child window of the open image. A thin shell: GUI-free classes decide every
+// rule (CMainFrameOperations, CDeviceBarModel, CDeviceChange, CDocumentFlows, CDocumentSession,
+// CSerialNumberKeeper); this class shows their questions and results and keeps the commands'
+// enabled state up to date. The prompter shows every message box and Yes/No question;
+// Yes/No/Cancel questions ("Save changes to NAME?") are always the window's own boxes.
+class CMainFrame final : public QMainWindow, public OperationsUi, private DocumentWindow {
     Q_OBJECT
 public:
-    // The prompter shows every message box and question; message boxes when none is given.
+    // Message boxes when no prompter is given.
     CMainFrame(COptions& options, const CSettingsStore& store, CancelFlag& cancel, Prompter* prompter = nullptr,
                QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     // Fills the device bar from the settings, restores the window's layout and shows it.
     void StartUp(bool upgradeAllowed, bool checksumAllowed);
+    // Where the port list finds the system's serial ports (the system's by default); before StartUp.
+    void SetSerialDevices(std::unique_ptr<SerialDeviceSource> source) { serialDevices_ = std::move(source); }
     // Opens an image file as File Open does after its dialog; false when it was not opened.
     bool OpenFile(const std::filesystem::path& path);
     bool OpenFile(const QString& path);
@@ -109,16 +101,19 @@ public:
     // OperationsUi
     void ShowMessage(std::string_view text, MessageIcon icon) override { prompter_->ShowMessage(text, icon); }
     bool AskYesNo(std::string_view text, MessageIcon icon) override { return prompter_->AskYesNo(text, icon); }
+    // Yes/No/Cancel questions ("Save changes to NAME?") are always the window's own boxes.
+    Answer AskYesNoCancel(std::string_view text, MessageIcon icon) override;
     std::optional<MemoryChoice> ChooseMemories(const MemoryRequest& request) override;
     std::string DeviceBarDevice() const override { return deviceBarModel_.GetSelectedDevice(); }
     bool ConfirmPlacement(const SocketPlacement& placement) override;
     CHexDoc* ActiveDocument() override { return session_.Document(); }
     std::string DocumentName(const CHexDoc&) override { return session_.Name(); }
-    bool SaveModifiedDocuments() override;
-    void CloseAllDocuments() override;
-    CHexDoc* NewDocument() override;
+    bool SaveModifiedDocuments() override { return flows_.SaveModified(); }
+    void CloseAllDocuments() override { flows_.Close(); }
+    CHexDoc* NewDocument() override { return flows_.NewImage(); }
     void CloseDocument(CHexDoc&) override { CloseAllDocuments(); }
     void RefreshViews() override;
+    bool LayOutImageForDeviceBar() override;
     void ShowProgress(const ProgressModel& progress) override;
     void ShowRunMode(bool on) override;
     void ShowMode(bool upgrade) override;
@@ -144,43 +139,43 @@ private:
     void CreateMenus();
     void CreateToolBars();
     void CreateBars();
+    void AddToolBarToggles(QMenu* view);
     QAction* AddAction(int id, const QString& text, const QKeySequence& shortcut = {});
     // Every key the desktop binds to the command (Copy is Ctrl+C and Ctrl+Insert).
     QAction* AddAction(int id, const QString& text, QKeySequence::StandardKey keys);
     bool IsEnabled(int commandId, bool running) const;
     void OnRunEnded();
-    void OnDevicePicked(const QString& device);
+    // The device bar's device changed: the image follows it, or the bar goes back.
+    DeviceChangeResult OnDeviceChanged(DeviceChangeCause cause);
     void UpdateMismatchCounts();
+    // The port list follows the adapters plugged in and out.
+    void RefreshPorts();
+    void WatchPortFolders();
     void OnLogLineActivated(int row);
 
-    void FileNew();
     void FileOpen();
-    // Opens the file once the user has settled the open image's changes.
-    bool LoadFile(const std::filesystem::path& path);
     void CompareFile();
     void AskSaveMessages();
     void KeepMessageRecord();
     QString DroppedImageFile(const QMimeData* mime) const;
-    // The open file is watched; a change on disk that is not our own save reloads it. Content
-    // is the file as just loaded or saved, when the caller has it: it is not read again.
-    void WatchDocumentFile(const std::string& content = {});
     void CloseChildWindow();
-    // A run or a modal dialog works on the open image: it must not be replaced now.
-    bool ImageInUse() const;
-    void OnFileChangedOnDisk(const QString& path);
     QString AskFileToRead(const QString& title);
-    bool FileSave();
-    bool FileSaveAs();
-    bool SaveTo(const std::filesystem::path& path);
-    void ShowDocument();
     void MakeRoomForDisassembly();
     void UpdateTitle();
-    void RememberRecent(const std::string& path, bool opened);
     void RebuildRecentMenu();
+
+    // DocumentWindow
+    bool ImageInUse() const override;
+    std::optional<std::filesystem::path> AskSaveAsPath(const std::string& suggestedName) override;
+    void HideDocument() override;
+    void DocumentClosed() override;
+    void ShowDocument() override;
+    void DocumentSaved() override;
+    void WatchFile(const std::filesystem::path& path) override;
+    void RecentFilesChanged() override;
     void MacroManager();
     void DeviceConfiguration();
     void SerialNumbers();
-    void LoadSerialNumbers();
     void ShowCounters();
     void Help();
     QString FileDialogFolder() const;
@@ -195,11 +190,13 @@ private:
     CDocumentSession session_;
     CRecentFileList recent_;
     CDeviceBarModel deviceBarModel_;
+    CDeviceChange deviceChange_;
+    CDocumentFlows flows_;
     // After everything its worker uses (the sink, the image), so it is stopped before they go.
     std::unique_ptr<CCommandQueue> queue_;
     BoardContext context_;
     std::unique_ptr<CMainFrameOperations> operations_;
-    std::unique_ptr<CSerialNumberLock> serialLock_;  // held while the window numbers its writes
+    std::unique_ptr<CSerialNumberKeeper> serialNumbers_;
 
     std::map<int, QAction*> actions_;
     QMenu* recentMenu_ = nullptr;
@@ -218,9 +215,9 @@ private:
     CChildWnd* child_ = nullptr;
     QLabel* mismatchCounts_ = nullptr;
     CLockIndicators* lockIndicators_ = nullptr;  // CAP, NUM, SCRL
-    QFileSystemWatcher* watcher_ = nullptr;
-    QByteArray watchedContent_;  // the file as we last opened or saved it
-    bool changedWhileInUse_ = false;  // the file changed while a run or a dialog had the image
+    QFileSystemWatcher* watcher_ = nullptr;  // the open file
+    std::unique_ptr<SerialDeviceSource> serialDevices_ = std::make_unique<SystemSerialDevices>();
+    QFileSystemWatcher* portWatcher_ = nullptr;
     std::unique_ptr<MessageRecord> record_;  // the log kept in a file, when the settings name one
     bool recordFailed_ = false;
     bool settingsSaved_ = false;

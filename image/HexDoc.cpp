@@ -121,6 +121,15 @@ void CHexDoc::ChangeDevice(std::string_view deviceName) {
     deviceName_ = deviceName;
 }
 
+std::vector<MemoryType> CHexDoc::MemoriesCutBy(std::string_view deviceName) const {
+    const std::uint16_t oldBlankWord = BlankWord(GetChipWordBits(deviceName_));
+    const DeviceSizes sizes(deviceName);
+    std::vector<MemoryType> cut;
+    for (MemoryType type : kMemoryOrder)
+        if (DropsValues(Memory(type), type, sizes.Of(type), oldBlankWord)) cut.push_back(type);
+    return cut;
+}
+
 void CHexDoc::BeginDeviceRead() { beforeRead_ = memories_; }
 
 bool CHexDoc::EndDeviceRead() {

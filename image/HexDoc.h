@@ -39,6 +39,9 @@ public:
     // Re-lays the image for another device, keeping what fits. The views' changes stay with the
     // image, and dropping a cell that holds a value other than the erased one is a change itself.
     void ChangeDevice(std::string_view deviceName);
+    // The memories, in the order Code, Data, Special, of which ChangeDevice would drop a
+    // defined cell holding something other than the erased value.
+    std::vector<MemoryType> MemoriesCutBy(std::string_view deviceName) const;
 
     // Address is a word address for Code and Special, a byte address for Data.
     // Addresses outside the memory are ignored.

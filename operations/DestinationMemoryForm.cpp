@@ -12,7 +12,7 @@ const char* RangeMessage(MemoryType type) {
     switch (type) {
     case MemoryType::Code: return "Incorrect range of Code Memory";
     case MemoryType::Data: return "Incorrect range of  DATA Memory";
-    case MemoryType::Special: return "Incorrect range of Special Memory";
+    case MemoryType::Special: return "Incorrect range of Spec Memory";
     }
     return "";
 }

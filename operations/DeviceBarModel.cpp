@@ -75,6 +75,15 @@ void CDeviceBarModel::FillPorts(const std::vector<std::string>& systemDevices) {
     ports_.entries.insert(ports_.entries.end(), devices.begin(), devices.end());
 }
 
+void CDeviceBarModel::RefreshPorts(const std::vector<std::string>& systemDevices) {
+    std::vector<std::string> network;
+    for (const std::string& entry : ports_.entries)
+        if (IsNetworkPortName(entry)) network.push_back(entry);
+    FillPorts(systemDevices);
+    ports_.entries.insert(ports_.entries.end(), network.begin(), network.end());
+    ports_.current = ports_.IndexOf(options_.commPort);
+}
+
 void CDeviceBarModel::SelectFromSettings(bool upgradeOverride, bool upgradeAllowed) {
     SelectPort(options_.commPort);
     if (upgradeOverride && upgradeAllowed) {
@@ -149,6 +158,7 @@ void CDeviceBarModel::PickManufacturer(int index) {
 }
 
 void CDeviceBarModel::PickDevice(int index) {
+    beforePick_ = devices_.CurrentText();
     devices_.current = index;
     options_.chipName = devices_.CurrentText();
 }
@@ -161,13 +171,29 @@ void CDeviceBarModel::RefillDevices() {
     if (devices_.entries.empty()) devices_.entries.emplace_back(kNoDevice);
 
     // The saved name or the first entry that begins with it; the list sorts a name before the
-    // longer ones it begins, so an exact entry wins. The setting then names what the list shows:
-    // the operations take the device from it.
+    // longer ones it begins, so an exact entry wins. Not the user's selection: the setting keeps
+    // its text unless no entry was found (or none was saved, on a first start).
     const auto found = std::find_if(devices_.entries.begin(), devices_.entries.end(),
                                     [&](const std::string& entry) { return StartsWithIgnoringCase(entry, options_.chipName); });
-    devices_.current = found != devices_.entries.end() ? static_cast<int>(found - devices_.entries.begin()) : 0;
-    options_.chipName = devices_.CurrentText();
+    if (found != devices_.entries.end() && !options_.chipName.empty()) {
+        devices_.current = static_cast<int>(found - devices_.entries.begin());
+    } else {
+        devices_.current = 0;
+        options_.chipName = devices_.CurrentText();
+    }
     options_.manufact = maker;
+}
+
+void CDeviceBarModel::ShowDevice(std::string_view name) {
+    if (!IsChipKnown(name)) return;
+    if (devices_.IndexOf(name) < 0) {
+        const auto row = std::find_if(ChipRows().begin(), ChipRows().end(),
+                                      [&](const CHIPINFO& chip) { return name == chip.name; });
+        manufacturers_.current = manufacturers_.IndexOf(row->manufacturer);
+        options_.chipName = name;
+        RefillDevices();
+    }
+    SelectDevice(name);
 }
 
 }  // namespace korvane

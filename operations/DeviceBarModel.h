@@ -33,6 +33,9 @@ public:
     void FillManufacturers();
     // COM1..COM8, then the serial devices found on the system, in that order.
     void FillPorts(const std::vector<std::string>& systemDevices);
+    // The system's serial devices again (an adapter plugged in or out): the chosen port stays
+    // chosen while it is there, and is chosen again when it comes back; network ports stay.
+    void RefreshPorts(const std::vector<std::string>& systemDevices);
     // Port, manufacturer and device from the settings; with the override and the firmware
     // upgrade allowed, the bar shows the firmware chip whatever was saved.
     void SelectFromSettings(bool upgradeOverride, bool upgradeAllowed);
@@ -44,14 +47,19 @@ public:
     void SelectDevice(std::string_view name);         // names outside the list change nothing
     std::string GetSelectedDevice() const { return devices_.CurrentText(); }
 
-    // The user's picks. "ChipName" always names the device the list shows, so that what the
-    // operations use is what the bar shows; a pick lays the open image out for its device.
+    // Puts the bar on a device of the table: the current manufacturer's list when it holds the
+    // device, else its own manufacturer's. "ChipName" and "Manufact" follow.
+    void ShowDevice(std::string_view name);
+
+    // The user's picks; a device pick writes "ChipName".
     void PickPort(int index);
     // A port name typed in: one in the list picks it, a network port name joins the list and is
     // picked. Anything else says why and changes nothing; returns whether the port was taken.
     bool TypePort(std::string_view name);
     void PickManufacturer(int index);
     void PickDevice(int index);
+    // The device the list showed before the last PickDevice.
+    const std::string& DeviceBeforePick() const { return beforePick_; }
 
     const ChoiceList& Ports() const { return ports_; }
     const ChoiceList& ManufacturerList() const { return manufacturers_; }
@@ -65,6 +73,7 @@ private:
     COptions& options_;
     Prompter& prompter_;
     ChoiceList ports_, manufacturers_, devices_;
+    std::string beforePick_;
 };
 
 }  // namespace korvane

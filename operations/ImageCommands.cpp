@@ -61,9 +61,13 @@ std::unique_ptr<COMMAND> CImageCommands::NewRecord(std::uint8_t memoryType, std:
     cmd->memoryType = memoryType;
     cmd->cancel = &context_.cancel;
     context_.cancel = 0;
-    cmd->programmingMode =
-        GetChipProgrammingMode(deviceName.empty() ? std::string_view(context_.options.chipName) : deviceName);
+    cmd->programmingMode = GetChipProgrammingMode(deviceName.empty() ? std::string_view(Device()) : deviceName);
     return cmd;
+}
+
+std::string CImageCommands::Device() const {
+    const std::string image = doc_.GetDeviceName();
+    return IsChipKnown(image) ? image : context_.options.chipName;
 }
 
 bool CImageCommands::QueueMemoryCommand(std::uint8_t memoryType, std::uint32_t code, std::uint32_t start,
@@ -86,7 +90,7 @@ bool CImageCommands::QueueMemoryCommand(std::uint8_t memoryType, std::uint32_t c
 }
 
 std::optional<std::vector<CImageCommands::Transfer>> CImageCommands::ChosenTransfers(bool interactive) {
-    const std::string& device = context_.options.chipName;
+    const std::string device = Device();
     std::vector<Transfer> transfers;
     if (!interactive) {
         // Whole memories of the selected device; one it lacks still gets a record, with nothing in it.

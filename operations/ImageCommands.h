@@ -64,6 +64,9 @@ public:
 
 private:
     void QueueTransfer(std::uint32_t code, bool interactive, const std::function<void()>& beforeEach);
+    // The device the image is laid out for, else (a binary image) the selected one: a record
+    // never carries one device's mode over another's layout.
+    std::string Device() const;
     std::unique_ptr<COMMAND> NewRecord(std::uint8_t memoryType, std::uint32_t code,
                                        std::string_view deviceName);
 

@@ -66,7 +66,7 @@ bool CMainFrameOperations::CheckDeviceSelected() {
 
 bool CMainFrameOperations::CheckImageFits(const CHexDoc* doc) {
     if (!doc) return true;
-    const auto overflow = ImageOverflowText(*doc, context_.options.chipName, ui_.DocumentName(*doc));
+    const auto overflow = ImageOverflowText(*doc, DeviceBarDevice(), ui_.DocumentName(*doc));
     if (!overflow) return true;
     ui_.ShowMessage(*overflow, MessageIcon::Error);
     return false;
@@ -108,7 +108,8 @@ void CMainFrameOperations::OnWrite() {
     if (!CheckProgrammingMode()) return;
     CHexDoc* doc = ui_.ActiveDocument();
     if (InMainMode()) {
-        if (!CheckDeviceSelected() || !CheckImageFits(doc) || !ConfirmPlacement()) return;
+        if (!CheckDeviceSelected() || !ui_.LayOutImageForDeviceBar() || !CheckImageFits(doc) || !ConfirmPlacement())
+            return;
         if (doc) QueueWrite(*doc, true);
         return;
     }
@@ -138,7 +139,9 @@ void CMainFrameOperations::OnVerify() {
     ResetVerifyTracking();
     LeaveRunMode();
     CHexDoc* doc = ui_.ActiveDocument();
-    if (!CheckProgrammingMode() || !CheckDeviceSelected() || !CheckImageFits(doc) || !ConfirmPlacement()) return;
+    if (!CheckProgrammingMode() || !CheckDeviceSelected() || !ui_.LayOutImageForDeviceBar() || !CheckImageFits(doc) ||
+        !ConfirmPlacement())
+        return;
     if (doc) CImageCommands(*doc, context_, ui_).VerifyDevice(true, [this] { ++state_.verifyPending; });
 }
 
@@ -242,7 +245,7 @@ void CMainFrameOperations::MacroWrite() {
     CHexDoc* doc = ui_.ActiveDocument();
     if (!doc) return;
     if (InMainMode()) {
-        if (CheckImageFits(doc)) QueueWrite(*doc, false);
+        if (ui_.LayOutImageForDeviceBar() && CheckImageFits(doc)) QueueWrite(*doc, false);
     } else {
         CImageCommands(*doc, context_, ui_).UpgradeBoard();
     }
@@ -252,7 +255,8 @@ void CMainFrameOperations::MacroVerify() {
     ResetVerifyTracking();
     LeaveRunMode();
     CHexDoc* doc = ui_.ActiveDocument();
-    if (!CheckProgrammingMode() || !CheckDeviceSelected() || !CheckImageFits(doc)) return;
+    if (!CheckProgrammingMode() || !CheckDeviceSelected() || !ui_.LayOutImageForDeviceBar() || !CheckImageFits(doc))
+        return;
     if (doc) CImageCommands(*doc, context_, ui_).VerifyDevice(false, [this] { ++state_.verifyPending; });
 }
 

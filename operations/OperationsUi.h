@@ -28,6 +28,10 @@ public:
     virtual CHexDoc* NewDocument() = 0;  // a new empty "Hex File" document; null if none
     virtual void CloseDocument(CHexDoc& doc) = 0;
     virtual void RefreshViews() = 0;
+    // Before Write and Verify use the image with the device bar's device: the image is laid out
+    // for that device (asking first where values would be lost). False when the user kept the
+    // image as it was: the operation stops.
+    virtual bool LayOutImageForDeviceBar() { return true; }
 
     // Displays that follow the worker's notifications.
     virtual void ShowProgress(const ProgressModel& progress) = 0;

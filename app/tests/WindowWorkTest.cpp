@@ -10,6 +10,7 @@
 #include "editor/FileView.h"
 #include "editor/HexView.h"
 #include "image/HexDoc.h"
+#include "link/SerialDevices.h"
 #include "operations/windows/MessageBar.h"
 #include "tests/support/BoardSimulatorProcess.h"
 #include "tests/support/FakePrompter.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QListWidget>
@@ -88,6 +90,14 @@ void PickDevice(CMainFrame& frame, const QString& device) {
     emit list->activated(index);
 }
 
+void PickManufacturer(CMainFrame& frame, const QString& maker) {
+    QComboBox* list = frame.DeviceBar()->ManufacturerList();
+    const int index = list->findText(maker);
+    QVERIFY2(index >= 0, qPrintable(maker));
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
 CHexView* ShownMemory(CMainFrame& frame) { return frame.ChildWindow()->View()->ActiveView(); }
 
 void Activate(CMainFrame& frame) {
@@ -110,6 +120,9 @@ private slots:
     void newAndOpenPutTheKeyboardOnTheShownMemory();
     void openAsksOnceAndACancelledChoiceKeepsTheImage();
     void aDevicePickKeepsTheEditsAndLaysOutTheDeviceShown();
+    void browsingTheManufacturersKeepsTheImage();
+    void aPickThatCutsValuesAsksFirst();
+    void thePortListFollowsAdaptersPluggedInAndOut();
     void aFirstStartUsesTheDeviceTheBarShows();
     void everyCopyKeyCopiesAndTheLogCopiesItsOwnLines();
     void theStatusBarIsRememberedWithTheLayout();
@@ -169,17 +182,112 @@ void WindowWorkTest::aDevicePickKeepsTheEditsAndLaysOutTheDeviceShown() {
     QVERIFY(frame->isWindowModified());
     QVERIFY(frame->Session().IsModified());
 
-    CDlgBar* bar = frame->DeviceBar();
-    const int atmel = bar->ManufacturerList()->findText(QStringLiteral("Atmel"));
-    bar->ManufacturerList()->setCurrentIndex(atmel);
-    emit bar->ManufacturerList()->activated(atmel);
-    const QString shown = bar->DeviceList()->currentText();
-    QCOMPARE(QString::fromStdString(fixture.options.chipName), shown);  // what Write and Verify use
-    QCOMPARE(QString::fromStdString(frame->ActiveDocument()->GetDeviceName()), shown);
-    PickDevice(*frame, shown);
+    // A manufacturer change only moves the bar; picking the device it shows lays the image out,
+    // after the question, since that device has no room for the typed word.
+    PickManufacturer(*frame, QStringLiteral("Atmel"));
+    const QString shown = frame->DeviceBar()->DeviceList()->currentText();
+    QCOMPARE(QString::fromStdString(fixture.options.chipName), shown);
+    QCOMPARE(frame->ActiveDocument()->GetDeviceName(), std::string("PIC16F877"));
+    {
+        DialogAnswers drop(QMessageBox::No, {});
+        PickDevice(*frame, shown);
+        QCOMPARE(drop.questions.size(), 1);
+    }
     QCOMPARE(QString::fromStdString(frame->ActiveDocument()->GetDeviceName()), shown);
     QCOMPARE(QString::fromStdString(fixture.options.chipName), shown);
     QVERIFY(frame->isWindowModified());
+}
+
+// Browsing the manufacturer list is looking, not choosing: the open file's image stays whole and
+// the bar comes back to its device.
+void WindowWorkTest::browsingTheManufacturersKeepsTheImage() {
+    Fixture fixture(Pic16F84());
+    auto frame = fixture.Start();
+    QVERIFY(frame->OpenFile(QStringLiteral(EXAMPLES "/pic16f84-demo.hex")));
+    const std::vector<std::uint8_t> code = frame->ActiveDocument()->Code().bytes;
+    const std::vector<std::uint8_t> special = frame->ActiveDocument()->Special().bytes;
+    const std::uint32_t dataSize = frame->ActiveDocument()->Data().Size();
+    DialogAnswers none(QMessageBox::Cancel, {});
+    for (const char* maker : {"Atmel", "Microchip", "[All]", "Ramtron", "Microchip"}) {
+        PickManufacturer(*frame, QString::fromLatin1(maker));
+        QCOMPARE(frame->ActiveDocument()->GetDeviceName(), std::string("PIC16F84"));
+        QCOMPARE(frame->ActiveDocument()->Code().bytes, code);
+        QCOMPARE(frame->ActiveDocument()->Special().bytes, special);
+        QCOMPARE(frame->ActiveDocument()->Data().Size(), dataSize);
+    }
+    QCOMPARE(frame->DeviceBar()->DeviceList()->currentText(), QStringLiteral("PIC16F84"));
+    QCOMPARE(fixture.options.chipName, std::string("PIC16F84"));
+    QVERIFY(!frame->isWindowModified());
+    QVERIFY(none.questions.isEmpty());
+}
+
+// A pick whose device has no room for the image's values asks first; Cancel keeps the image and
+// puts the bar back on its device, No lays it out and keeps the change to save.
+void WindowWorkTest::aPickThatCutsValuesAsksFirst() {
+    Fixture fixture(Pic16F84());
+    auto frame = fixture.Start();
+    const QString example = QStringLiteral(EXAMPLES "/pic16f84-demo.hex");
+    QVERIFY(frame->OpenFile(example));
+    const std::vector<std::uint8_t> code = frame->ActiveDocument()->Code().bytes;
+    {
+        DialogAnswers keep(QMessageBox::Cancel, {});
+        PickDevice(*frame, QStringLiteral("24LC16B"));
+        QCOMPARE(keep.questions.size(), 1);
+        QVERIFY(keep.questions.front().contains(QStringLiteral("24LC16B")));
+        QVERIFY(keep.questions.front().endsWith(QStringLiteral("Save changes to %1?").arg(example)));
+    }
+    QCOMPARE(frame->ActiveDocument()->GetDeviceName(), std::string("PIC16F84"));
+    QCOMPARE(frame->ActiveDocument()->Code().bytes, code);
+    QCOMPARE(frame->DeviceBar()->DeviceList()->currentText(), QStringLiteral("PIC16F84"));
+    QCOMPARE(fixture.options.chipName, std::string("PIC16F84"));
+    QVERIFY(!frame->isWindowModified());
+
+    {
+        DialogAnswers drop(QMessageBox::No, {});
+        PickDevice(*frame, QStringLiteral("24LC16B"));
+        QCOMPARE(drop.questions.size(), 1);
+    }
+    QCOMPARE(frame->ActiveDocument()->GetDeviceName(), std::string("24LC16B"));
+    QVERIFY(!frame->ActiveDocument()->Code().IsPresent());
+    QVERIFY(frame->isWindowModified());
+}
+
+// Adapters come and go in a device folder of the test's own; the list follows them while the
+// window runs, and when it is opened, and the chosen port stays chosen while it is there.
+void WindowWorkTest::thePortListFollowsAdaptersPluggedInAndOut() {
+    QTemporaryDir dev;
+    const QString usb0 = dev.filePath(QStringLiteral("ttyUSB0"));
+    const QString acm0 = dev.filePath(QStringLiteral("ttyACM0"));
+    auto plug = [](const QString& path) { QVERIFY(QFile(path).open(QIODevice::WriteOnly)); };
+    Fixture fixture(Pic16F84());
+    auto frame = std::make_unique<CMainFrame>(fixture.options, fixture.store, fixture.cancel, &fixture.prompter);
+    frame->SetSerialDevices(std::make_unique<SystemSerialDevices>(dev.path().toStdString()));
+    frame->StartUp(false, false);
+    QComboBox* ports = frame->DeviceBar()->PortList();
+    QCOMPARE(ports->findText(usb0), -1);
+
+    plug(usb0);
+    QTRY_VERIFY(ports->findText(usb0) >= 0);
+    ports->setCurrentIndex(ports->findText(usb0));
+    emit ports->activated(ports->currentIndex());
+    QCOMPARE(QString::fromStdString(fixture.options.commPort), usb0);
+
+    plug(acm0);
+    QTRY_VERIFY(ports->findText(acm0) >= 0);
+    QCOMPARE(ports->currentText(), usb0);
+
+    QVERIFY(QFile::remove(usb0));
+    QTRY_COMPARE(ports->findText(usb0), -1);
+    QCOMPARE(ports->currentIndex(), -1);
+
+    // Opening the list looks again, watched or not.
+    QVERIFY(QFile::remove(acm0));
+    plug(usb0);
+    ports->showPopup();
+    QVERIFY(ports->findText(acm0) < 0);
+    QCOMPARE(ports->currentText(), usb0);
+    ports->hidePopup();
+    QCOMPARE(QString::fromStdString(fixture.options.commPort), usb0);
 }
 
 void WindowWorkTest::aFirstStartUsesTheDeviceTheBarShows() {

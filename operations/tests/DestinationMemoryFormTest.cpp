@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Ranges, RangeTest,
                                            RangeCase{MemoryType::Code, "1z", "3ff", "Incorrect range of Code Memory"},
                                            RangeCase{MemoryType::Data, "0", "40", "Incorrect range of  DATA Memory"},
                                            RangeCase{MemoryType::Data, "-1", "3f", "Incorrect range of  DATA Memory"},
-                                           RangeCase{MemoryType::Special, "8", "8", "Incorrect range of Special Memory"}));
+                                           RangeCase{MemoryType::Special, "8", "8", "Incorrect range of Spec Memory"}));
 
 TEST(DestinationMemoryFormTest, CodeIsCheckedBeforeDataAndUncheckedMemoriesAreNot) {
     DestinationMemoryForm form({"PIC16F84", ChooserMode::Ranges, true});

@@ -63,14 +63,14 @@ TEST_F(DeviceBarModelTest, RamtronListsOnlyItsTwelveDevicesAndTheFirstIsChosen) 
     EXPECT_EQ(options_.manufact, "Ramtron");
 }
 
-// The refill's prefix search may land on a longer name; the setting then names that entry, so
-// that the operations use the device the bar shows.
-TEST_F(DeviceBarModelTest, TheSettingNamesTheEntryThePrefixSearchSelects) {
+// The refill is not the user's selection: a prefix search that lands on a longer name keeps the
+// saved text; at start-up SelectDevice then picks an exact entry.
+TEST_F(DeviceBarModelTest, PrefixOfAnEarlierEntryIsSelectedWithoutRewritingTheSavedName) {
     options_.manufact = "Microchip";
     options_.chipName = "pic16f87";
     StartUp();
     EXPECT_EQ(bar_.GetSelectedDevice(), "PIC16F873");  // the first entry that begins so, in any case
-    EXPECT_EQ(options_.chipName, "PIC16F873");
+    EXPECT_EQ(options_.chipName, "pic16f87");
 
     options_.chipName = "PIC16F877";
     PickManufacturer("Microchip");
@@ -88,14 +88,49 @@ TEST_F(DeviceBarModelTest, AFirstStartStoresTheDeviceTheBarShows) {
     EXPECT_EQ(options_.chipName, bar_.GetSelectedDevice());
 }
 
-TEST_F(DeviceBarModelTest, EveryManufacturerLeavesTheSettingOnTheDeviceTheBarShows) {
+// Each refill shows an entry that begins with the saved name and keeps it, or, when the list has
+// none, its first device, which the setting then names.
+TEST_F(DeviceBarModelTest, EveryManufacturerKeepsTheSettingOrNamesTheFirstDevice) {
     options_.chipName = "24LC01";
     StartUp();
+    int kept = 0, replaced = 0;
     for (const std::string& maker : bar_.ManufacturerList().entries) {
+        const std::string before = options_.chipName;
         PickManufacturer(maker.c_str());
-        EXPECT_EQ(options_.chipName, bar_.GetSelectedDevice()) << maker;
+        const std::string shown = bar_.GetSelectedDevice();
+        if (shown.rfind(before, 0) == 0) {
+            EXPECT_EQ(options_.chipName, before) << maker;
+            ++kept;
+        } else {
+            EXPECT_EQ(bar_.Devices().current, 0) << maker;
+            EXPECT_EQ(options_.chipName, shown) << maker;
+            ++replaced;
+        }
         EXPECT_EQ(options_.manufact, maker);
     }
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(replaced, 0);
+}
+
+// The bar put back on a device: the manufacturer's list when it holds it, else its maker's.
+TEST_F(DeviceBarModelTest, ShowDeviceFindsTheDeviceInItsMakersListWhenNeeded) {
+    options_.manufact = "Atmel";
+    options_.chipName = "AT24C01";
+    StartUp();
+    bar_.ShowDevice("PIC16F84");
+    EXPECT_EQ(bar_.ManufacturerList().CurrentText(), "Microchip");
+    EXPECT_EQ(bar_.GetSelectedDevice(), "PIC16F84");
+    EXPECT_EQ(options_.chipName, "PIC16F84");
+    EXPECT_EQ(options_.manufact, "Microchip");
+
+    PickManufacturer("[All]");
+    bar_.ShowDevice("AT24C01");
+    EXPECT_EQ(bar_.ManufacturerList().CurrentText(), "[All]");
+    EXPECT_EQ(bar_.GetSelectedDevice(), "AT24C01");
+    EXPECT_EQ(options_.chipName, "AT24C01");
+
+    bar_.ShowDevice("NO-SUCH-CHIP");
+    EXPECT_EQ(bar_.GetSelectedDevice(), "AT24C01");
 }
 
 TEST_F(DeviceBarModelTest, UpgradeOverrideShowsTheFirmwareChipWhateverWasSaved) {
@@ -110,6 +145,34 @@ TEST_F(DeviceBarModelTest, UpgradeOverrideShowsTheFirmwareChipWhateverWasSaved) 
     options_.chipName = "AT24C01";
     StartUp(/*upgradeAllowed=*/false);
     EXPECT_EQ(bar_.GetSelectedDevice(), "AT24C01");
+}
+
+// Adapters plugged in and out while the program runs: the chosen one stays chosen while it is
+// there and comes back chosen; a typed network port stays in the list.
+TEST_F(DeviceBarModelTest, RefreshedPortsFollowTheAdaptersAndKeepTheChosenOne) {
+    options_.commPort = "/dev/ttyUSB0";
+    StartUp(false, {"/dev/ttyUSB0"});
+    ASSERT_TRUE(bar_.TypePort("tcp://127.0.0.1:4000"));
+    bar_.PickPort(bar_.Ports().IndexOf("/dev/ttyUSB0"));
+    struct Step {
+        std::vector<std::string> devices;
+        const char* shown;  // "" for none
+    };
+    const std::vector<Step> steps{
+        {{"/dev/ttyACM0", "/dev/ttyUSB0"}, "/dev/ttyUSB0"},
+        {{"/dev/ttyACM0"}, ""},
+        {{}, ""},
+        {{"/dev/ttyUSB0", "/dev/ttyUSB1"}, "/dev/ttyUSB0"},
+    };
+    for (const Step& step : steps) {
+        bar_.RefreshPorts(step.devices);
+        EXPECT_EQ(bar_.Ports().CurrentText(), step.shown) << step.devices.size();
+        EXPECT_EQ(bar_.Ports().entries.size(), 8 + step.devices.size() + 1);
+        for (const std::string& device : step.devices) EXPECT_GE(bar_.Ports().IndexOf(device), 8);
+        EXPECT_EQ(bar_.Ports().entries.back(), "tcp://127.0.0.1:4000");
+        EXPECT_EQ(options_.commPort, "/dev/ttyUSB0");
+    }
+    EXPECT_TRUE(prompter_.messages.empty());
 }
 
 TEST_F(DeviceBarModelTest, PortsAreComOneToEightThenTheSystemDevices) {
@@ -188,6 +251,7 @@ TEST_F(DeviceBarModelTest, PickingADeviceSavesIt) {
     bar_.PickDevice(bar_.Devices().IndexOf("24LC256"));
     EXPECT_EQ(options_.chipName, "24LC256");
     EXPECT_EQ(bar_.GetSelectedDevice(), "24LC256");
+    EXPECT_EQ(bar_.DeviceBeforePick(), "PIC16F84");
     bar_.SelectDevice("NO-SUCH-CHIP");
     EXPECT_EQ(bar_.GetSelectedDevice(), "24LC256");
 }

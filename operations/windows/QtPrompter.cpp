@@ -33,4 +33,15 @@ bool QtPrompter::AskYesNo(std::string_view text, MessageIcon icon) {
     return box.exec() == QMessageBox::Yes;
 }
 
+Answer QtPrompter::AskYesNoCancel(std::string_view text, MessageIcon icon) {
+    QMessageBox box(BoxIcon(icon), QStringLiteral("Korvane"), Text(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent_);
+    box.setDefaultButton(QMessageBox::Yes);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Cancel;
+    }
+}
+
 }  // namespace korvane

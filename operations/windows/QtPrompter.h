@@ -13,6 +13,7 @@ public:
 
     void ShowMessage(std::string_view text, MessageIcon icon) override;
     bool AskYesNo(std::string_view text, MessageIcon icon) override;
+    Answer AskYesNoCancel(std::string_view text, MessageIcon icon) override;
 
 private:
     QWidget* parent_;

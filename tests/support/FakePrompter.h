@@ -20,9 +20,14 @@ public:
         questions.emplace_back(text);
         return answer_;
     }
+    Answer AskYesNoCancel(std::string_view text, MessageIcon) override {
+        questions.emplace_back(text);
+        return threeWay;
+    }
 
     std::vector<std::pair<std::string, MessageIcon>> messages;
     std::vector<std::string> questions;
+    Answer threeWay = Answer::Cancel;  // the answer to Yes/No/Cancel questions
 
 private:
     bool answer_;

@@ -1,0 +1,187 @@
+#include "app/DocumentFlows.h"
+
+#include "image/DocumentFile.h"
+#include "image/ImageCompare.h"
+#include "operations/NotificationTexts.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
+namespace korvane {
+namespace {
+
+// The whole file, or nothing when it cannot be read now (gone, or half written).
+std::optional<std::string> ReadWhole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return content;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+}  // namespace
+
+DiskChangeStep DecideDiskChange(bool openFile, bool inUse, bool sameContent, bool modified, bool reloadByItself) {
+    if (!openFile) return DiskChangeStep::Ignore;
+    if (inUse) return DiskChangeStep::Later;
+    if (sameContent) return DiskChangeStep::Ignore;
+    return modified || !reloadByItself ? DiskChangeStep::Ask : DiskChangeStep::Reload;
+}
+
+std::string DiskChangeQuestion(const std::string& path, bool modified) {
+    return path + (modified ? " has changed on disk. Reload it and lose your changes?" : " has changed on disk. Reload it?");
+}
+
+std::optional<std::string> DroppedImageFile(const std::vector<std::string>& localPaths) {
+    if (localPaths.size() != 1 || localPaths.front().empty()) return std::nullopt;
+    const std::string extension = Lower(std::filesystem::path(localPaths.front()).extension().string());
+    if (extension != ".hex" && extension != ".bin") return std::nullopt;
+    return localPaths.front();
+}
+
+bool CDocumentFlows::SaveModified() {
+    if (!session_.IsModified()) return true;
+    switch (prompter_.AskYesNoCancel("Save changes to " + session_.Name() + "?", MessageIcon::Question)) {
+    case Answer::Yes: return Save();
+    case Answer::No: return true;
+    case Answer::Cancel: break;
+    }
+    return false;
+}
+
+bool CDocumentFlows::Save() { return session_.Path().empty() ? SaveAs() : SaveTo(session_.Path()); }
+
+bool CDocumentFlows::SaveAs() {
+    const std::optional<std::filesystem::path> path = window_.AskSaveAsPath(session_.ShortName());
+    options_.filterIndex = 1;
+    return path && SaveTo(*path);
+}
+
+bool CDocumentFlows::SaveTo(const std::filesystem::path& path) {
+    const FileResult saved = session_.Save(path, bar_.GetSelectedDevice());
+    if (!saved.IsOk()) return false;
+    RememberRecent(session_.Path().string(), true);
+    window_.DocumentSaved();
+    Watch(saved.content);
+    return true;
+}
+
+CHexDoc* CDocumentFlows::NewImage() {
+    Close();
+    session_.New(bar_.GetSelectedDevice());
+    window_.ShowDocument();
+    return session_.Document();
+}
+
+void CDocumentFlows::New() {
+    if (SaveModified()) NewImage();
+}
+
+void CDocumentFlows::Close() {
+    window_.HideDocument();
+    session_.Close();
+    window_.DocumentClosed();
+    Watch();
+}
+
+void CDocumentFlows::CloseAsked() {
+    if (SaveModified()) Close();
+}
+
+bool CDocumentFlows::OpenChosen(const std::function<std::optional<std::filesystem::path>()>& choose) {
+    if (!SaveModified()) return false;
+    const std::optional<std::filesystem::path> path = choose();
+    return path && Load(*path);
+}
+
+bool CDocumentFlows::Open(const std::filesystem::path& path) {
+    // A file handed over by a second start may come while a dialog or a run holds the image.
+    if (window_.ImageInUse()) {
+        prompter_.ShowMessage(path.string() +
+                                  " was not opened: the open image is in use. Finish the board operation or close the "
+                                  "dialog, then open it again.",
+                              MessageIcon::Warning);
+        return false;
+    }
+    return SaveModified() && Load(path);
+}
+
+bool CDocumentFlows::Recover(std::unique_ptr<CHexDoc> doc, const std::filesystem::path& path) {
+    if (!SaveModified()) return false;
+    Close();
+    session_.Adopt(std::move(doc), path);
+    window_.ShowDocument();
+    Watch();
+    return true;
+}
+
+bool CDocumentFlows::Load(const std::filesystem::path& path) {
+    Close();
+    const FileResult result = session_.Open(path, bar_.GetSelectedDevice());
+    const bool opened = result.IsOk();
+    if (opened) window_.ShowDocument();
+    Watch(result.content);
+    RememberRecent(opened ? session_.Path().string() : path.string(), opened);
+    return opened;
+}
+
+std::optional<LogLine> CDocumentFlows::CompareWith(const std::filesystem::path& path) {
+    CHexDoc* image = session_.Document();
+    if (!image) return std::nullopt;
+    CHexDoc file;
+    if (!LoadDocument(file, path, image->GetDeviceName(), prompter_).IsOk()) return std::nullopt;
+    return VerifyCountLine(CompareWithFileImage(*image, file, !IsHexFileName(path)));
+}
+
+void CDocumentFlows::RememberRecent(const std::string& path, bool opened) {
+    if (opened) recent_.Add(path);
+    else recent_.Remove(path);
+    window_.RecentFilesChanged();
+}
+
+void CDocumentFlows::Watch(const std::string& content) {
+    watchedContent_.clear();
+    if (!session_.HasDocument() || session_.Path().empty()) {
+        window_.WatchFile({});
+        return;
+    }
+    // The load or save that just happened usually has the bytes already.
+    watchedContent_ = !content.empty() ? content : ReadWhole(session_.Path()).value_or(std::string());
+    window_.WatchFile(session_.Path());
+}
+
+void CDocumentFlows::FileChanged(const std::filesystem::path& path) {
+    const bool openFile = session_.HasDocument() && path == session_.Path();
+    const std::optional<std::string> content = openFile ? ReadWhole(path) : std::nullopt;
+    const bool same = !content || *content == watchedContent_;
+    switch (DecideDiskChange(openFile, window_.ImageInUse(), same, session_.IsModified(), options_.reloadChangedFile)) {
+    case DiskChangeStep::Ignore: return;
+    case DiskChangeStep::Later: changedWhileInUse_ = true; return;
+    case DiskChangeStep::Ask:
+        watchedContent_ = *content;
+        if (!prompter_.AskYesNo(DiskChangeQuestion(path.string(), session_.IsModified()), MessageIcon::Question))
+            return;
+        break;
+    case DiskChangeStep::Reload: watchedContent_ = *content; break;
+    }
+    // A file that does not load (a build still writing it) leaves the image open as it was.
+    window_.HideDocument();
+    const FileResult reloaded = session_.Reload(bar_.GetSelectedDevice());
+    window_.ShowDocument();
+    Watch(reloaded.content);
+}
+
+void CDocumentFlows::RunEnded() {
+    const bool look = changedWhileInUse_ && session_.HasDocument();
+    changedWhileInUse_ = false;
+    if (look) FileChanged(session_.Path());
+}
+
+}  // namespace korvane
