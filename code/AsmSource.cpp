@@ -5,6 +5,7 @@
 #include "catalogue/DeviceTable.h"
 #include "image/HexDoc.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <vector>
@@ -106,7 +107,7 @@ std::string AsmSource(const CHexDoc& doc) {
     }
 
     const std::vector<UserId> ids = UserIds(doc);
-    if (!ids.empty()) {
+    if (std::any_of(ids.begin(), ids.end(), [](const UserId& id) { return id.defined; })) {
         // gpasm warns that the user ID words lie past program memory, which is where they belong.
         out += "\n" + std::string(kIndent) + "errorlevel -220\n";
         follows = false;

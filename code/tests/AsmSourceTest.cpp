@@ -71,6 +71,7 @@ TEST(AsmSource, ExampleProgramReadsAsSource) {
     const std::string source = AsmSource(LoadExample());
     EXPECT_NE(source.find("        processor p16f84\n"), std::string::npos);
     EXPECT_NE(source.find("        __config 0x3ff1\n"), std::string::npos);
+    EXPECT_EQ(source.find("errorlevel"), std::string::npos);  // no user ID words in the file
     EXPECT_NE(source.find("        org     0x0000\nreset_vector:\n        goto    L_0005\n\n"
                           "        org     0x0005\nL_0005:\n        bsf     0x03, 0x5\n"),
               std::string::npos)
