@@ -30,6 +30,8 @@ namespace {
 constexpr const char* kStopped = "stopped";
 constexpr const char* kTimedOut = "timed out";
 constexpr const char* kNotOpen = "port not open";
+// Received data left over after a read that shows a server sending on its own.
+constexpr std::size_t kUnaskedNotice = 1024;
 
 std::string OsText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
@@ -74,6 +76,7 @@ struct CNetworkPort::State {
     std::vector<std::uint8_t> pending;  // received data not yet read, at most kMaxBufferedInput
     std::size_t peak = 0;               // the most pending has held
     std::uint64_t setUpData = 0;        // serial data the server sent before the line was set
+    bool floodNoticed = false;
     std::string lastOsError;
     std::string notice;
     bool linesNoticed = false;
@@ -410,6 +413,13 @@ std::uint32_t CNetworkPort::Read(std::uint8_t* buffer, std::uint32_t count) {
             s.pending.erase(s.pending.begin(), s.pending.begin() + take);
             got += take;
             deadline = std::min(total, Clock::now() + kAfterLastByte);
+            // No reply is longer than a few dozen bytes: a surplus this large came unasked.
+            if (!s.floodNoticed && s.pending.size() > kUnaskedNotice) {
+                s.floodNoticed = true;
+                s.notice += (s.notice.empty() ? "" : "; ") + s.name +
+                            ": the server sends more than the board was asked for; something on its port may send "
+                            "without being asked";
+            }
         }
         if (got == count) return PORT_OK;
         if (s.lost) return PORT_READ_FAILED;

@@ -375,6 +375,9 @@ TEST(NetworkPort, AFloodDuringAReadIsReadOnlyAsFarAsAsked) {
     for (; read < 4 * kMaxBufferedInput; read += sizeof block)
         ASSERT_EQ(port->Read(block, sizeof block), PORT_OK) << port->LastOsError();
     EXPECT_LE(port->BufferedPeak(), kMaxBufferedInput);
+    const std::string notice = port->TakeNotice();
+    EXPECT_NE(notice.find("the server sends more than the board was asked for"), std::string::npos) << notice;
+    EXPECT_EQ(port->TakeNotice(), "");  // once
     // A purge now meets the stream and names it.
     ASSERT_TRUE(server.Flooded(read + kMaxBufferedInput + 2 * kMaxPurge));
     EXPECT_EQ(port->PurgeInput(), PORT_PURGE_FAILED);
