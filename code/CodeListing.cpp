@@ -32,12 +32,14 @@ CodeListing::CodeListing(PicCore core, std::uint32_t programWords, std::span<con
     FindLabels();
 }
 
+std::uint32_t CodeListing::InPage(std::uint32_t address, const Instruction& branch) const {
+    return (address & ~(CorePageWords(core_) - 1)) | branch.operands[0];
+}
+
 void CodeListing::FindLabels() {
     branchTarget_.assign(lines_.size(), false);
-    for (const ListingLine& line : lines_) {
-        if (!line.defined || !line.instruction.IsBranch()) continue;
-        const std::uint32_t target = line.instruction.operands[0];
-        if (target < lines_.size()) branchTarget_[target] = true;
+    for (std::uint32_t address = 0; address < lines_.size(); ++address) {
+        if (const std::optional<std::uint32_t> target = BranchTarget(address)) branchTarget_[*target] = true;
     }
 }
 
@@ -65,7 +67,7 @@ std::optional<std::uint32_t> CodeListing::BranchTarget(std::uint32_t address) co
     if (address >= lines_.size()) return std::nullopt;
     const ListingLine& line = lines_[address];
     if (!line.defined || !line.instruction.IsBranch()) return std::nullopt;
-    const std::uint32_t target = line.instruction.operands[0];
+    const std::uint32_t target = InPage(address, line.instruction);
     if (target >= lines_.size()) return std::nullopt;
     return target;
 }

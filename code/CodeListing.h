@@ -43,7 +43,8 @@ public:
 
     // The name of a defined word that a branch reaches or a vector points at; "" otherwise.
     std::string LabelAt(std::uint32_t address) const;
-    // Where the goto or call at the address leads, when that word is in the listing.
+    // Where the goto or call at the address leads, when that word is in the listing: its
+    // operand in the code page of its own address, as when the page bits follow the code.
     std::optional<std::uint32_t> BranchTarget(std::uint32_t address) const;
 
     // The instruction with its target's label ("goto    L_0005"); "" for an undefined word.
@@ -61,6 +62,8 @@ public:
 
 private:
     void FindLabels();
+    // The branch's operand in the page of the address it sits at.
+    std::uint32_t InPage(std::uint32_t address, const Instruction& branch) const;
 
     PicCore core_ = PicCore::MidRange14;
     std::uint32_t programWords_ = 0;

@@ -22,6 +22,9 @@ std::uint32_t ProgramWords(std::string_view deviceName);
 // as a chip would.
 constexpr std::uint16_t CoreWordMask(PicCore core) { return core == PicCore::Baseline12 ? 0x0FFF : 0x3FFF; }
 
+// Words of one code page: what a goto or call reaches without changing the page bits.
+constexpr std::uint32_t CorePageWords(PicCore core) { return core == PicCore::Baseline12 ? 512 : 2048; }
+
 // Hex digits of an address or word of the core, as listings print them.
 constexpr int CoreDigits(PicCore core) { return core == PicCore::Baseline12 ? 3 : 4; }
 

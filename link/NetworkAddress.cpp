@@ -84,6 +84,16 @@ std::optional<NetworkAddress> ParseNetworkAddress(std::string_view name, std::st
         return std::nullopt;
     }
     const auto [last, failed] = std::from_chars(digits, end, port);
+    // Digits and then something that cannot belong to a number: a path, a space, a query.
+    const std::string_view after(last, static_cast<std::size_t>(end - last));
+    if (failed == std::errc{} && !after.empty() && !HostCharacter(after.front())) {
+        const bool blank = std::all_of(after.begin(), after.end(), [](char c) { return c == ' ' || c == '\t'; });
+        error = std::string(name) + (blank ? ": a space follows the port number; remove it"
+                                           : ": \"" + std::string(after) +
+                                                 "\" follows the port number; a network port name ends with the "
+                                                 "port: write " + form);
+        return std::nullopt;
+    }
     if (failed != std::errc{} || last != end || port == 0 || port > 65535) {
         error = std::string(name) + ": the port number must be 1 to 65535; write " + form;
         return std::nullopt;

@@ -30,6 +30,8 @@ namespace {
 constexpr const char* kStopped = "stopped";
 constexpr const char* kTimedOut = "timed out";
 constexpr const char* kNotOpen = "port not open";
+// Received data left over after a read that shows a server sending on its own.
+constexpr std::size_t kUnaskedNotice = 1024;
 
 std::string OsText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
@@ -71,7 +73,10 @@ struct CNetworkPort::State {
     int fd = -1;
     bool lost = false;
     TelnetCodec codec;
-    std::vector<std::uint8_t> pending;  // received data not yet read
+    std::vector<std::uint8_t> pending;  // received data not yet read, at most kMaxBufferedInput
+    std::size_t peak = 0;               // the most pending has held
+    std::uint64_t setUpData = 0;        // serial data the server sent before the line was set
+    bool floodNoticed = false;
     std::string lastOsError;
     std::string notice;
     bool linesNoticed = false;
@@ -208,10 +213,13 @@ struct CNetworkPort::State {
         if (!replies.empty()) SendAll(replies, Clock::now() + kPerByte, sent);
     }
 
-    // Takes what the server has sent, waiting up to wait ms for it. 1 when something came,
-    // 0 when nothing, -1 when the connection broke (lastOsError says how).
+    // Takes what the server has sent, waiting up to wait ms for it, as far as pending has room
+    // (callers take from pending first). The number of bytes that came (Telnet commands
+    // included), 0 when nothing, -1 when the connection broke (lastOsError says how).
     int Receive(int wait) {
         if (lost) return -1;
+        const std::size_t room = kMaxBufferedInput - std::min(pending.size(), kMaxBufferedInput);
+        if (room == 0) return 0;
         ::pollfd watch{fd, POLLIN, 0};
         const int ready = ::poll(&watch, 1, wait);
         if (ready < 0 && errno != EINTR) {
@@ -220,7 +228,7 @@ struct CNetworkPort::State {
         }
         if (ready <= 0) return 0;
         std::uint8_t chunk[4096];
-        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        const ssize_t n = ::recv(fd, chunk, std::min(sizeof chunk, room), 0);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
         if (n <= 0) {
             Lost(PORT_READ_FAILED, HowItBroke(n == 0 ? 0 : errno));
@@ -237,7 +245,34 @@ struct CNetworkPort::State {
         } else {
             pending.insert(pending.end(), got.begin(), got.end());
         }
-        return 1;
+        peak = std::max(peak, pending.size());
+        return static_cast<int>(n);
+    }
+
+    // Throws away what the server has sent so far. A server that has more than kMaxPurge to
+    // give sends without being asked, and no exchange with the board could be trusted.
+    std::uint32_t Discard() {
+        std::size_t dropped = pending.size();
+        pending.clear();
+        while (dropped <= kMaxPurge) {
+            const int got = Receive(0);
+            if (got < 0) return PORT_PURGE_FAILED;
+            if (got == 0) return PORT_OK;
+            dropped += static_cast<std::size_t>(got);
+            pending.clear();
+        }
+        return Fail(PORT_PURGE_FAILED, name + ": the server keeps sending data that nothing asked for (over " +
+                                           std::to_string(kMaxPurge / 1024) +
+                                           " KiB and more coming); check what is connected to the terminal "
+                                           "server's port and that the port serves the board");
+    }
+
+    // Why set-up failed, with the data that came instead of answers, if any.
+    std::string SetUpFailure(std::string why) const {
+        if (setUpData > 0)
+            why += "; it sent " + std::to_string(setUpData) +
+                   " bytes of serial data instead, as if something on its port never stops sending";
+        return why;
     }
 
     // Waits until done() holds; false at the deadline, on a stop request or a broken connection.
@@ -250,6 +285,9 @@ struct CNetworkPort::State {
             }
             const int wait = NextWait(deadline);
             if (wait < 0 || Receive(wait) < 0) return false;
+            // Nothing has been asked of the board yet, so serial data now answers nothing.
+            setUpData += pending.size();
+            pending.clear();
         }
         return true;
     }
@@ -272,10 +310,9 @@ struct CNetworkPort::State {
         if (lost || StopRequested()) return PORT_SET_STATE_FAILED;
         if (!answered)
             return Fail(PORT_SET_STATE_FAILED,
-                        name + ": the server accepted the connection but did not answer within " +
-                            Seconds(kConnectTimeout) +
-                            " as an RFC 2217 server does; for a raw TCP port use tcp://" + address.host + ":" +
-                            std::to_string(address.port));
+                        SetUpFailure(name + ": the server accepted the connection but did not answer within " +
+                                     Seconds(kConnectTimeout) + " as an RFC 2217 server does; for a raw TCP port use tcp://" +
+                                     address.host + ":" + std::to_string(address.port)));
         if (codec.ComPortAgreement() == TelnetCodec::Agreement::Refused)
             return Fail(PORT_SET_STATE_FAILED, name + ": the server refused serial port control (RFC 2217)");
 
@@ -308,8 +345,8 @@ struct CNetworkPort::State {
         });
         if (lost || StopRequested()) return PORT_SET_STATE_FAILED;
         if (!confirmed)
-            return Fail(PORT_SET_STATE_FAILED, name + ": the server did not confirm the line settings within " +
-                                                   Seconds(kConnectTimeout));
+            return Fail(PORT_SET_STATE_FAILED, SetUpFailure(name + ": the server did not confirm the line settings within " +
+                                                                Seconds(kConnectTimeout)));
         for (const Setting& setting : settings)
             if (codec.Answer(setting.command) != setting.value)
                 return Fail(PORT_SET_STATE_FAILED,
@@ -376,6 +413,13 @@ std::uint32_t CNetworkPort::Read(std::uint8_t* buffer, std::uint32_t count) {
             s.pending.erase(s.pending.begin(), s.pending.begin() + take);
             got += take;
             deadline = std::min(total, Clock::now() + kAfterLastByte);
+            // No reply is longer than a few dozen bytes: a surplus this large came unasked.
+            if (!s.floodNoticed && s.pending.size() > kUnaskedNotice) {
+                s.floodNoticed = true;
+                s.notice += (s.notice.empty() ? "" : "; ") + s.name +
+                            ": the server sends more than the board was asked for; something on its port may send "
+                            "without being asked";
+            }
         }
         if (got == count) return PORT_OK;
         if (s.lost) return PORT_READ_FAILED;
@@ -410,10 +454,7 @@ std::uint32_t CNetworkPort::PurgeInput() {
     State& s = *state_;
     if (s.fd < 0) return s.Fail(PORT_NOT_OPEN, kNotOpen);
     if (s.lost) return PORT_PURGE_FAILED;
-    while (s.Receive(0) > 0) {
-    }
-    if (s.lost) return PORT_PURGE_FAILED;
-    s.pending.clear();
+    if (const std::uint32_t status = s.Discard(); status != PORT_OK) return status;
     if (!s.Telnet()) return PORT_OK;
     const std::uint8_t received[] = {kPurgeReceived};
     return s.SendCommand(TelnetCodec::ComPortCommand(kPurgeData, received), PORT_PURGE_FAILED);
@@ -426,5 +467,7 @@ void CNetworkPort::SetStopRequest(const std::atomic<bool>* stop) { state_->stop 
 std::string CNetworkPort::TakeNotice() { return std::exchange(state_->notice, std::string()); }
 
 bool CNetworkPort::ConnectionLost() const { return state_->lost; }
+
+std::size_t CNetworkPort::BufferedPeak() const { return state_->peak; }
 
 }  // namespace korvane

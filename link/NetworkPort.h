@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,12 @@ namespace korvane {
 
 // How long connecting (name look-up included) and the line set-up may take.
 inline constexpr std::chrono::milliseconds kConnectTimeout{3000};
+
+// Most received data the port holds for reads. The board answers one request at a time, so
+// anything near this is a server sending on its own; the rest waits in TCP's flow control.
+inline constexpr std::size_t kMaxBufferedInput = 64 * 1024;
+// Most a purge throws away; a server with more to give keeps sending with no request.
+inline constexpr std::size_t kMaxPurge = 64 * 1024;
 
 // A serial port on a terminal server, reached over TCP: over RFC 2217 the line is set and DTR,
 // RTS and purges travel as COM port commands; over raw TCP the server's own line settings hold
@@ -41,6 +48,9 @@ public:
     void SetStopRequest(const std::atomic<bool>* stop) override;
     std::string TakeNotice() override;
     bool ConnectionLost() const override;
+
+    // The most received data the port has held at once since it was made.
+    std::size_t BufferedPeak() const;
 
 private:
     struct State;

@@ -6,6 +6,7 @@
 #include "code/AsmSource.h"
 #include "code/CodeListing.h"
 #include "code/ConfigWords.h"
+#include "code/PicCore.h"
 #include "image/DocumentFile.h"
 #include "image/HexDoc.h"
 #include "operations/ImageCommands.h"
@@ -232,13 +233,28 @@ int DisassembleImage(const Console& console, const std::string& chip, const std:
     int exitCode = kExitOk;
     std::optional<CHexDoc> doc = Load(console, chip, file, assumeYes, exitCode);
     if (!doc) return exitCode;
-    // A binary image carries no device: it is read as the device named.
-    if (doc->GetDeviceName().empty()) doc->SetDeviceName(chip);
-    const code::CodeListing listing(*doc);
-    if (listing.IsEmpty())
+    if (!code::CoreOf(chip))
         return Fail(console, kExitNotSupported, "disassembly is for PIC devices; " + chip + " has no program memory");
+    // Nothing to read would print a heading alone and pass for a program.
+    if (!doc->DefinesAnyCell()) return Fail(console, kExitFile, file.string() + ": the file defines no cells");
+    // A binary file is loaded as a Data image and carries no device.
+    if (doc->GetDeviceName().empty())
+        return Fail(console, kExitFile,
+                    file.string() + " is a binary file: it holds a Data image and no Code memory; disassemble an "
+                                    "Intel HEX file of the program");
+    const code::CodeListing listing(*doc);
 
     if (format == DisasmFormat::Asm) {
+        // No chip holds such a word, so the source cannot give it back: say so before writing it cut.
+        if (const code::WideWords wide = code::FindWideWords(*doc); wide.count > 0) {
+            char first[64];
+            std::snprintf(first, sizeof first, "0x%04x (0x%04x)", wide.firstAddress, wide.firstWord);
+            const std::string what = std::to_string(wide.count) + (wide.count == 1 ? " word is" : " words are") +
+                                     " wider than the " + std::to_string(GetChipWordBits(chip)) +
+                                     "-bit core, the first at " + first + "; no chip holds them and gpasm cuts them";
+            if (!assumeYes) return Fail(console, kExitFile, what + ": pass --yes to write them cut, with a comment");
+            Fail(console, kExitOk, what + "; written cut, with a comment");
+        }
         console.out << code::AsmSource(*doc);
         return kExitOk;
     }

@@ -114,12 +114,13 @@ int main(int argc, char** argv) {
 
     CLI::App* disasm = app.add_subcommand("disasm", "Show the Code memory of a PIC image as instructions.");
     disasm->add_option("--chip", chip, "Device name, exactly as 'korvanectl devices' lists it")->required();
-    disasm->add_option("FILE", file, "Intel HEX file (*.hex) or binary image (any other name)")->required();
+    disasm->add_option("FILE", file, "Intel HEX file of the program (a binary file holds no Code memory)")->required();
     CLI::Option* disasmJson = disasm->add_flag("--json", json, "Print a JSON array, one object per defined Code word");
     bool asmSource = false;
     disasm->add_flag("--asm", asmSource, "Print gpasm source that assembles back into the same words")
         ->excludes(disasmJson);
-    disasm->add_flag("--yes,-y", assumeYes, "Answer Yes to the loader's questions");
+    disasm->add_flag("--yes,-y", assumeYes,
+                    "Answer Yes to the loader's questions; with --asm, write words wider than the core cut");
 
     CLI::App* checksum = app.add_subcommand("checksum", "Print the device checksum of an image file.");
     checksum->add_option("--chip", chip, "Device name, exactly as 'korvanectl devices' lists it")->required();

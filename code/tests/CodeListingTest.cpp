@@ -73,6 +73,40 @@ TEST(CodeListing, WordsWiderThanTheCoreDecodeTheirCoreBitsAndShowAsStored) {
     EXPECT_EQ(listing.LineText(0), "0000:  ffff  addlw   0xff");
 }
 
+// A branch holds the address within a code page; the page is the one it sits in.
+TEST(CodeListing, BranchesLeadIntoTheCodePageOfTheirOwnAddress) {
+    struct Case {
+        const char* device;
+        std::uint32_t at;
+        std::uint16_t word;
+        std::uint32_t target;
+        const char* text;  // the line: gpdasm's operand, the label of the paged target
+    };
+    const Case cases[] = {
+        {"PIC16F877", 0x0810, 0x2805, 0x0805, "0810:  2805  goto    L_0805"},
+        {"PIC16F877", 0x1FFF, 0x2010, 0x1810, "1fff:  2010  call    L_1810"},
+        {"PIC16F877", 0x07FE, 0x2FFF, 0x07FF, "07fe:  2fff  goto    L_07FF"},
+        {"PIC16F84", 0x03F0, 0x2805, 0x0005, "03f0:  2805  goto    L_0005"},    // one page
+        {"PIC16C57", 0x0210, 0x0A05, 0x0205, "210:  a05  goto    L_0205"},      // 512-word pages
+        {"PIC16C57", 0x03F0, 0x0910, 0x0210, "3f0:  910  call    L_0210"},      // call: 8 bits of the page
+    };
+    for (const Case& c : cases) {
+        CHexDoc doc;
+        doc.LayOutEmpty(c.device);
+        testing::SetCodeWord(doc, c.at, c.word);
+        testing::SetCodeWord(doc, c.target, 0x0000);
+        testing::SetCodeWord(doc, c.target & (CorePageWords(*CoreOf(c.device)) - 1), 0x0000);  // defined, to be labelled wrongly
+        const CodeListing listing(doc);
+        EXPECT_EQ(listing.BranchTarget(c.at), c.target) << c.device << " " << c.at;
+        EXPECT_EQ(listing.LineText(c.at), c.text) << c.device;
+        // The word the operand names in the first page is no target, unless it is the target.
+        const std::uint32_t inFirstPage = c.target & (CorePageWords(*CoreOf(c.device)) - 1);
+        if (inFirstPage != c.target) {
+            EXPECT_EQ(listing.LabelAt(inFirstPage), "") << c.device;
+        }
+    }
+}
+
 TEST(CodeListing, DevicesWithoutAPicCoreHaveNoListing) {
     for (const char* device : {"24LC256", "93LC46B", "NO-SUCH-CHIP"}) {
         CHexDoc doc;

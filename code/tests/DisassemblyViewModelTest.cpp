@@ -40,6 +40,20 @@ TEST_F(DisassemblyViewModelTest, EnterWalksBranchesAndBackRetracesThem) {
     EXPECT_EQ(model_.Current(), 0U);
 }
 
+TEST(DisassemblyViewModel, EnterStaysInTheCodePageOfTheBranch) {
+    CHexDoc doc;
+    doc.LayOutEmpty("PIC16F877");
+    testing::SetCodeWord(doc, 0x0810, 0x2005);  // call 0x005, in page 1
+    testing::SetCodeWord(doc, 0x0805, 0x0008);
+    testing::SetCodeWord(doc, 0x0005, 0x0008);
+    DisassemblyViewModel model;
+    model.SetLinesThatFit(4);
+    model.SetListing(CodeListing(doc));
+    model.FollowCaret(0x0810);
+    EXPECT_EQ(model.Enter(), 0x0805U);
+    EXPECT_EQ(model.Back(), 0x0810U);
+}
+
 TEST_F(DisassemblyViewModelTest, CaretAndDoubleClickMoveTheCurrentLineAndScrollItIntoSight) {
     model_.FollowCaret(100);
     EXPECT_EQ(model_.Current(), 100U);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -79,6 +80,20 @@ public:
             if (n > 0) bytes.insert(bytes.end(), chunk, chunk + n);
         }
         return bytes;
+    }
+
+    // Sends byte without end until stop; how many went.
+    std::uint64_t Flood(std::uint8_t byte, const std::atomic<bool>& stop) const {
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+        const Bytes chunk(4096, byte);
+        std::uint64_t sent = 0;
+        while (!stop) {
+            ::pollfd watch{master_, POLLOUT, 0};
+            if (::poll(&watch, 1, 50) <= 0) continue;
+            const ssize_t n = ::write(master_, chunk.data(), chunk.size());
+            if (n > 0) sent += static_cast<std::uint64_t>(n);
+        }
+        return sent;
     }
 
     // True when nothing is waiting to be read from the port's side within a short look.
@@ -643,6 +658,30 @@ TEST_F(ComPortTest, PurgeInputDropsWhatHasArrived) {
     ::pollfd watch{port.NativeHandle(), POLLIN, 0};
     EXPECT_EQ(::poll(&watch, 1, 0), 0);
     EXPECT_EQ(port.PurgeOutput(), 0u);
+}
+
+// A board that never stops sending: the driver's buffer is the only store, so a purge ends at
+// once and every read takes just what it asked for, however much keeps coming.
+TEST_F(ComPortTest, AFloodingPeerNeitherHoldsUpAPurgeNorOverfillsARead) {
+    CComPort port(ToPty());
+    ASSERT_EQ(port.Open(), 0u);
+    std::atomic<bool> stop{false};
+    std::uint64_t sent = 0;
+    std::thread flood([&] { sent = pty_.Flood(0x00, stop); });
+    ASSERT_TRUE(InputArrives(port.NativeHandle()));
+    EXPECT_EQ(port.PurgeInput(), 0u);
+    std::uint8_t block[35];
+    for (int i = 0; i < 300; ++i) {
+        std::memset(block, 0xAA, sizeof block);
+        ASSERT_EQ(port.Read(block, sizeof block), 0u) << port.LastOsError();
+        EXPECT_EQ(port.LastReadCount(), sizeof block);
+        EXPECT_TRUE(std::all_of(std::begin(block), std::end(block), [](std::uint8_t b) { return b == 0; }));
+    }
+    EXPECT_EQ(port.PurgeInput(), 0u);
+    EXPECT_EQ(port.Close(), 0u);
+    stop = true;
+    flood.join();
+    EXPECT_GT(sent, 300u * sizeof block);
 }
 
 // --- Names and paths -----------------------------------------------------------------------------

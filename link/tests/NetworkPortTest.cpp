@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -57,7 +59,13 @@ TEST(NetworkAddress, SaysWhatIsWrongWithAMalformedName) {
         {"rfc2217://[::1:7000", "in brackets"},
         {"tcp://bench-7:0", "1 to 65535"},
         {"tcp://bench-7:65536", "1 to 65535"},
-        {"tcp://bench-7:4001/x", "1 to 65535"},
+        {"tcp://bench-7:4001x", "1 to 65535"},
+        {"tcp://bench-7:-4001", "1 to 65535"},
+        {"tcp://127.0.0.1:17001/path", "\"/path\" follows the port number"},
+        {"rfc2217://h:1/x", "\"/x\" follows the port number; a network port name ends with the port: write rfc2217://HOST:PORT"},
+        {"tcp://127.0.0.1:17001?baud=9600", "\"?baud=9600\" follows the port number"},
+        {"tcp://127.0.0.1:17001 ", "a space follows the port number; remove it"},
+        {"socket://[::1]:7000\t", "a space follows the port number"},
         {"COM3", "rfc2217://HOST:PORT"},
     };
     for (const auto& [name, says] : cases) {
@@ -119,6 +127,19 @@ public:
         return bytes;
     }
     void Send(const Bytes& bytes) { ::send(connection_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // Sends byte after byte until the client goes away, with room to queue a lot unread.
+    void Flood(std::uint8_t byte) {
+        const int room = 1 << 20;
+        ::setsockopt(connection_, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+        const Bytes chunk(16 * 1024, byte);
+        ssize_t n = 0;
+        while ((n = ::send(connection_, chunk.data(), chunk.size(), MSG_NOSIGNAL)) > 0) flooded_ += static_cast<std::size_t>(n);
+    }
+    // Waits until the flood has sent at least count bytes; false if it stopped short.
+    bool Flooded(std::size_t count) const {
+        for (int i = 0; i < 10000 && flooded_ < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return flooded_ >= count;
+    }
     void Hangup() {
         ::close(connection_);
         connection_ = -1;
@@ -133,6 +154,7 @@ public:
 private:
     int listener_ = -1;
     int connection_ = -1;
+    std::atomic<std::size_t> flooded_{0};
     std::uint16_t port_ = 0;
     std::thread thread_;
 };
@@ -293,6 +315,74 @@ TEST(NetworkPort, ASilentServerTimesOutLikeASilentBoard) {
     EXPECT_EQ(port->Read(reply, 2), PORT_PARTLY_READ);
     EXPECT_EQ(port->Read(reply, 1), PORT_NOTHING_READ);
     EXPECT_FALSE(port->ConnectionLost());
+    port.reset();
+}
+
+// Servers that never stop sending: the port holds no more than kMaxBufferedInput of it and
+// gives up within its usual time-outs, saying why.
+TEST(NetworkPort, AServerThatAgreesAndThenSendsEndlesslyFailsTheSetUp) {
+    ScriptedServer server([](ScriptedServer& s) {
+        s.Take(kOpening.size());
+        s.Send(kAgreement);
+        s.Flood(0x00);
+    });
+    auto port = PortFor(server.Name("rfc2217://"));
+    EXPECT_EQ(port->Open(), PORT_SET_STATE_FAILED);
+    EXPECT_FALSE(port->IsOpen());
+    const std::string& why = port->LastOsError();
+    EXPECT_NE(why.find("did not confirm the line settings within 3 s"), std::string::npos) << why;
+    EXPECT_NE(why.find("bytes of serial data instead"), std::string::npos) << why;
+    EXPECT_LE(port->BufferedPeak(), kMaxBufferedInput);
+    port.reset();  // the server's send fails, so its script ends
+}
+
+TEST(NetworkPort, AnEndlessStreamBeforeTheFirstRequestFailsThePurge) {
+    ScriptedServer server([](ScriptedServer& s) { s.Flood(0xEC); });
+    auto port = PortFor(server.Name("tcp://"));
+    ASSERT_EQ(port->Open(), PORT_OK) << port->LastOsError();
+    EXPECT_EQ(port->SetDTR(), PORT_OK);
+    // More than a purge throws away is on its way: a purge that only met a pause would pass.
+    ASSERT_TRUE(server.Flooded(2 * kMaxPurge));
+    EXPECT_EQ(port->PurgeInput(), PORT_PURGE_FAILED);
+    EXPECT_NE(port->LastOsError().find("the server keeps sending data that nothing asked for"), std::string::npos)
+        << port->LastOsError();
+    EXPECT_FALSE(port->ConnectionLost());
+    EXPECT_LE(port->BufferedPeak(), kMaxBufferedInput);
+    port.reset();
+}
+
+TEST(NetworkPort, AFloodDuringAReadIsReadOnlyAsFarAsAsked) {
+    ScriptedServer server([](ScriptedServer& s) {
+        AgreeAndSetLine(s);
+        s.Take(21);  // DTR, RTS, purge
+        s.Take(3);   // the request
+        s.Send({0x07, 0x03});
+        s.Flood(0x00);
+    });
+    auto port = PortFor(server.Name("rfc2217://"));
+    ASSERT_EQ(port->Open(), PORT_OK) << port->LastOsError();
+    ASSERT_EQ(port->SetDTR(), PORT_OK);
+    ASSERT_EQ(port->ClearRTS(), PORT_OK);
+    ASSERT_EQ(port->PurgeInput(), PORT_OK);
+    const std::uint8_t request[] = {0x01, 0x01, 0xFE};
+    ASSERT_EQ(port->Write(request, 3), PORT_OK);
+    std::uint8_t header[2] = {};
+    ASSERT_EQ(port->Read(header, 2), PORT_OK);
+    EXPECT_EQ(Bytes(header, header + 2), (Bytes{0x07, 0x03}));
+    // Far more than the port may hold passes through it a block at a time.
+    std::uint8_t block[35];
+    std::size_t read = 0;
+    for (; read < 4 * kMaxBufferedInput; read += sizeof block)
+        ASSERT_EQ(port->Read(block, sizeof block), PORT_OK) << port->LastOsError();
+    EXPECT_LE(port->BufferedPeak(), kMaxBufferedInput);
+    const std::string notice = port->TakeNotice();
+    EXPECT_NE(notice.find("the server sends more than the board was asked for"), std::string::npos) << notice;
+    EXPECT_EQ(port->TakeNotice(), "");  // once
+    // A purge now meets the stream and names it.
+    ASSERT_TRUE(server.Flooded(read + kMaxBufferedInput + 2 * kMaxPurge));
+    EXPECT_EQ(port->PurgeInput(), PORT_PURGE_FAILED);
+    EXPECT_NE(port->LastOsError().find("keeps sending"), std::string::npos) << port->LastOsError();
+    EXPECT_LE(port->BufferedPeak(), kMaxBufferedInput);
     port.reset();
 }
 

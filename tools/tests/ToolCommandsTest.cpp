@@ -301,5 +301,57 @@ TEST_F(DisasmCommandTest, AsmSourceAndRefusals) {
               kExitFile);
 }
 
+TEST_F(DisasmCommandTest, FilesWithNothingToDisassembleAreRefused) {
+    struct Case {
+        const char* name;
+        std::string content;
+        DisasmFormat format;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"empty.hex", "", DisasmFormat::Listing, "empty.hex: the file defines no cells"},
+        {"end.hex", ":00000001FF\r\n", DisasmFormat::Asm, "end.hex: the file defines no cells"},
+        {"empty.bin", "", DisasmFormat::Listing, "File is empty"},
+        {"image.bin", std::string("\x28\x05\x00\x08", 4), DisasmFormat::Json,
+         "image.bin is a binary file: it holds a Data image and no Code memory; disassemble an Intel HEX file"},
+    };
+    for (const Case& c : cases) {
+        out.str("");
+        err.str("");
+        EXPECT_EQ(DisassembleImage(console(), "PIC16F84", Write(c.name, c.content), c.format, true), kExitFile) << c.name;
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << c.name << ": " << err.str();
+        EXPECT_EQ(out.str(), "") << c.name;
+    }
+}
+
+TEST_F(DisasmCommandTest, AsmRefusesWordsWiderThanTheCoreUnlessToldToCutThem) {
+    // Two words of 0xFFFF where a PIC16F84 holds 14 bits, then one that fits.
+    const fs::path hex = Write("wide.hex", ":0800000000000000FFFFFFFFFC\r\n:00000001FF\r\n");
+    const fs::path fits = Write("fits.hex", ":020000000528D1\r\n:00000001FF\r\n");
+    EXPECT_EQ(DisassembleImage(console(), "PIC16F84", fits, DisasmFormat::Asm, false), kExitOk) << err.str();
+    EXPECT_EQ(err.str(), "");
+
+    out.str("");
+    EXPECT_EQ(DisassembleImage(console(), "PIC16F84", hex, DisasmFormat::Asm, false), kExitFile);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "korvanectl: 2 words are wider than the 14-bit core, the first at 0x0002 (0xffff); no chip "
+                         "holds them and gpasm cuts them: pass --yes to write them cut, with a comment\n");
+
+    err.str("");
+    EXPECT_EQ(DisassembleImage(console(), "PIC16F84", hex, DisasmFormat::Asm, true), kExitOk);
+    EXPECT_NE(err.str().find("2 words are wider than the 14-bit core, the first at 0x0002 (0xffff); no chip holds "
+                             "them and gpasm cuts them; written cut, with a comment"),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(out.str().find("        dw      0x3fff  ; 0xffff in the image, wider than the core"), std::string::npos)
+        << out.str();
+
+    // The listing shows the words as stored and has nothing to refuse.
+    out.str("");
+    err.str("");
+    EXPECT_EQ(DisassembleImage(console(), "PIC16F84", hex, DisasmFormat::Listing, false), kExitOk);
+    EXPECT_NE(out.str().find("0002:  ffff  addlw   0xff"), std::string::npos) << out.str();
+}
+
 }  // namespace
 }  // namespace korvane::tools
