@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace korvane {
 namespace {
 
@@ -33,6 +35,8 @@ struct DecisionCase {
     DeviceChangeCause cause;
     DeviceChangeStep step;
 };
+
+void PrintTo(const DecisionCase& c, std::ostream* os) { *os << c.name; }
 
 class DecideDeviceChangeTest : public ::testing::TestWithParam<DecisionCase> {};
 
