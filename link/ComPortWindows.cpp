@@ -61,6 +61,13 @@ std::string ExplainOpenFailure(const std::string& name, DWORD error) {
     }
 }
 
+// Devices without modem lines (a pseudo-terminal behind Wine, some adapters) refuse the line
+// functions this way; as on Linux, the call then succeeds and only records the state.
+bool NoModemLines(DWORD error) {
+    return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
+           error == ERROR_GEN_FAILURE;
+}
+
 std::string NotASerialPort(const std::string& name) {
     return ShownName(name) + " is not a serial port; choose the board's serial device";
 }
@@ -98,7 +105,8 @@ struct CComPort::State {
     }
 
     std::uint32_t ChangeLine(DWORD function, bool up, std::uint32_t failure, bool& recorded) {
-        if (!::EscapeCommFunction(handle, function)) return Fail(failure, ::GetLastError());
+        if (!::EscapeCommFunction(handle, function) && !NoModemLines(::GetLastError()))
+            return Fail(failure, ::GetLastError());
         recorded = up;
         return PORT_OK;
     }
