@@ -1,5 +1,7 @@
 #include "app/SettingsStore.h"
 
+#include "platform/Settings.h"
+
 #include <QFile>
 #include <QSettings>
 #include <QString>
@@ -8,10 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -33,12 +33,6 @@ std::string Bytes(const QVariant& value) {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 QByteArray ToByteArray(const std::string& bytes) { return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())); }
-
-std::filesystem::path HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-    if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) return user->pw_dir;
-    return ".";
-}
 
 QString ToQString(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
 
@@ -110,14 +104,8 @@ std::string WhyNotWritable(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::filesystem::path DefaultSettingsPath() {
-    std::filesystem::path base;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config != '\0')
-        base = config;
-    else
-        base = HomeFolder() / ".config";
-    return base / "Tovak" / "Korvane.conf";
-}
+// One place decides where the file lives, so the command-line tools read the same one.
+std::filesystem::path DefaultSettingsPath() { return platform::UserSettingsFile(); }
 
 COptions CSettingsStore::Load() const {
     COptions options;

@@ -54,8 +54,8 @@ using PortResolver = std::function<std::string(std::string_view portName)>;
 // Returns 0, or 1003 for a rate or character size the driver cannot be given.
 std::uint32_t ApplyPortSettings(const PortSettings& settings, ::termios& state);
 
-// Without a mapping, COMn (n >= 1) is /dev/ttyS(n-1); any other name, an absolute path
-// among them, stays as it is.
+// Without a mapping, COMn (n >= 1) is /dev/ttyS(n-1) on Linux and the port of that name on
+// Windows; any other name, an absolute path among them, stays as it is.
 std::string DefaultPortPath(std::string_view portName);
 
 // The serial port to the programmer board: blocking exact-length transfers with time-outs

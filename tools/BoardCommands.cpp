@@ -1,6 +1,5 @@
 #include "tools/BoardCommands.h"
 
-#include "app/SettingsStore.h"
 #include "automation/Macro.h"
 #include "catalogue/DeviceTable.h"
 #include "image/BinaryFile.h"
@@ -16,6 +15,8 @@
 #include "operations/Operations.h"
 #include "operations/SerialNumberBatch.h"
 #include "operations/TransferRate.h"
+#include "platform/PortNames.h"
+#include "platform/Settings.h"
 #include "tools/BoardRunReport.h"
 #include "tools/FlagPrompter.h"
 #include "tools/JsonText.h"
@@ -223,7 +224,7 @@ std::optional<std::string> CheckedNetworkName(const std::string& name, std::stri
 }
 
 // The device path of the run's port: a COM name goes through the settings' "Ports" section
-// (without an entry COMn is /dev/ttyS(n-1)), a path is used as it is (made absolute), a network
+// (without an entry COMn is the system's own: /dev/ttyS(n-1) on Linux, COMn on Windows), a path is used as it is (made absolute), a network
 // port name (rfc2217://, tcp://, socket://) as it is. The worker gets the path itself, so a
 // name past COM8 opens the port it names too.
 std::optional<std::string> DevicePathFor(const std::string& port, std::string& error, int& exitCode) {
@@ -247,16 +248,16 @@ std::optional<std::string> DevicePathFor(const std::string& port, std::string& e
         exitCode = kExitUsage;
         return std::nullopt;
     }
-    const CSettingsStore store;
-    const std::string path = store.Load().ResolvePort(name);
+    const platform::SettingsValues settings = platform::ReadUserSettings();
+    const std::string path = settings.Value("Ports/" + name).value_or(DefaultPortPath(name));
     if (IsNetworkPortName(path)) {
         exitCode = kExitPort;
         std::optional<std::string> checked = CheckedNetworkName(path, error);
-        if (!checked) error = name + " is mapped to " + error + " in " + store.File().string();
+        if (!checked) error = name + " is mapped to " + error + " in " + settings.Location();
         return checked;
     }
-    if (!path.starts_with('/')) {
-        error = name + " is mapped to \"" + path + "\" in " + store.File().string() + ", which is not a device path";
+    if (!platform::IsDeviceName(path)) {
+        error = name + " is mapped to \"" + path + "\" in " + settings.Location() + ", which is not a device path";
         exitCode = kExitPort;
         return std::nullopt;
     }

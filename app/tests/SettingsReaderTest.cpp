@@ -96,6 +96,7 @@ TEST(SettingsReader, ReadsAHandWrittenFileAsQSettingsDoes) {
         "[Ports]\nCOM3=@@x\nCOM4=@ByteArray(COM9)\nCOM5=@Invalid()\nCOM6=@x\nCOM7=\"  q  \" , r\n",
         "top=1\n[general]\ng=2\n[%General]\nh=3\n[Ports\\sub]\nCOM1=4\n[Ports]\nCOM1=5\n[Ports]\nCOM2=6\n",
         "[Ports]\njunk line\nCOM3=x\n[Ports\nCOM4=y\n= empty key\nCOM5=trailing \\\n",
+        "[ Ports ]\nCOM3=\"a\"b\"c\"\nCOM4=a \\x\nCOM5=\\xZZ\\777\\x1234567\n\"COM6\"=q\nCOM7 =\t\"\" , \"\"\nCOM8=x;y\"z\n",
     };
     for (const char* text : files) {
         const TempFolder folder;
