@@ -53,11 +53,11 @@ std::wstring TemporaryName(const std::filesystem::path& target) {
 }
 
 // A device (NUL, a COM port, a pipe) cannot be replaced by a file: it is written in place.
+// Only an open tells: the file system's view of NUL is no file at all.
 bool IsDevice(const std::filesystem::path& target) {
-    std::error_code error;
-    const std::filesystem::file_type type = std::filesystem::status(target, error).type();
-    return !error && type != std::filesystem::file_type::regular && type != std::filesystem::file_type::directory &&
-           type != std::filesystem::file_type::not_found;
+    const FileHandle file(::CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return file.IsValid() && ::GetFileType(file.Get()) != FILE_TYPE_DISK;
 }
 
 FileResult WriteInPlace(const std::filesystem::path& target, std::string_view content) {

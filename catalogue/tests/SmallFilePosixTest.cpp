@@ -26,6 +26,11 @@ TEST_F(SmallFilePosixTest, ReadsThroughALink) {
     EXPECT_EQ(CheckSmallFilePath(In("link")), "");
 }
 
+// Windows calls a name below a file merely missing; Linux says what is wrong with it.
+TEST_F(SmallFilePosixTest, ANameBelowAFileIsRefused) {
+    EXPECT_EQ(CheckSmallFilePath(In("ten/below")), In("ten/below") + ": Not a directory");
+}
+
 // None of these may block or be read without end: each is refused at once.
 TEST_F(SmallFilePosixTest, SpecialFilesAreRefusedUnread) {
     struct Case { std::string path; const char* kind; };

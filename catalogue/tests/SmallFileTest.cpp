@@ -26,7 +26,6 @@ TEST_F(SmallFileTest, AFolderIsRefusedUnread) {
 
 TEST_F(SmallFileTest, PathCheckAcceptsRegularFilesAndNamesNotYetMade) {
     for (const char* name : {"ten", "missing"}) EXPECT_EQ(CheckSmallFilePath(In(name)), "") << name;
-    EXPECT_NE(CheckSmallFilePath(In("ten/below")), "");  // a regular file is no folder
 }
 
 }  // namespace

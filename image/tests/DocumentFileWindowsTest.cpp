@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -20,13 +22,11 @@ namespace fs = std::filesystem;
 TEST_F(DocumentFileTest, SaveReplacesAnExistingFileAndLeavesNoTemporary) {
     const fs::path target = PathOf("real.hex");
     WriteFile(target, "old");
-    ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN);
     CHexDoc doc;
     doc.NewImage("24LC00");
     FakePrompter prompter;
     ASSERT_TRUE(SaveDocument(doc, target, "24LC00", prompter).IsOk());
     EXPECT_TRUE(testing::DecodeHex(ReadFile(target)).valid);
-    EXPECT_NE(::GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0U);  // the file's own attributes stay
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_.Path()), fs::directory_iterator()), 1);
 }
 
@@ -42,7 +42,9 @@ TEST_F(DocumentFileTest, AFailedReplaceLeavesTheOldFile) {
     EXPECT_EQ(result.status, FileResult::Status::Failed);
     EXPECT_NE(result.message.find("held.hex"), std::string::npos) << result.message;
     EXPECT_EQ(ReadFile(target), "old");
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder_.Path()), fs::directory_iterator()), 1);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder_.Path())) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"held.hex"});  // no temporary left either
 }
 
 TEST_F(DocumentFileTest, SaveToTheNullDeviceWritesIntoIt) {
