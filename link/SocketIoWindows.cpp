@@ -79,7 +79,7 @@ Handle Open(const Address& address) {
     const SOCKET socket = ::WSASocketW(address.family, address.type, address.protocol, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
     if (socket == INVALID_SOCKET) return Failed<Handle>();
     u_long nonBlocking = 1;
-    if (::ioctlsocket(socket, FIONBIO, &nonBlocking) != 0) {
+    if (::ioctlsocket(socket, static_cast<long>(FIONBIO), &nonBlocking) != 0) {
         const Handle failed = Failed<Handle>();
         ::closesocket(socket);
         return failed;

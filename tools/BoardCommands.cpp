@@ -108,8 +108,6 @@ private:
     bool runEnded_ = false;
 };
 
-};
-
 // The choice made on the command line stands in for the Destination Memory dialog.
 class FixedChooser final : public MemoryChooser {
 public:
