@@ -88,14 +88,9 @@ FileResult ReplaceFileContent(const std::filesystem::path& path, std::string_vie
     }
     file.Close();
 
-    // An existing file keeps its attributes and permissions, as on Linux it keeps its mode.
-    std::error_code error;
-    const bool exists = std::filesystem::exists(target, error);
-    const bool replaced =
-        exists ? ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                                nullptr) != 0
-               : ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!replaced) {
+    // MoveFileExW rather than ReplaceFileW: the latter may leave a file of its own behind when
+    // it fails (Wine's does), and gives nothing the write-through move lacks here.
+    if (!::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD code = ::GetLastError();
         ::DeleteFileW(temporary.c_str());
         return Failed("write", target, code);

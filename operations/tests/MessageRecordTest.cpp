@@ -36,7 +36,7 @@ TEST(MessageRecordTest, LogAppendsEachLineToTheFile) {
     testing::TempFolder folder;
     const auto path = folder.Path() / "bench.log";
     {
-        std::ofstream earlier(path);
+        std::ofstream earlier(path, std::ios::binary);
         earlier << "earlier run\n";
     }
     const MessageRecord record(path);
