@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
     app.name("korvanectl");
     app.footer(kExitCodes);
     app.require_subcommand(1);
+    // "/tmp/x.hex" is a file on Windows too, never a /option: the same command line as on Linux.
+    app.allow_windows_style_options(false);
 
     std::optional<std::string> manufacturer;
     std::string chip;
