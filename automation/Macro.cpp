@@ -1,12 +1,13 @@
 #include "automation/Macro.h"
 
 #include "catalogue/TextCompare.h"
+#include "platform/FilePath.h"
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
-#include <sys/stat.h>
 
 namespace korvane {
 namespace {
@@ -37,25 +38,25 @@ const Keyword* FindKeyword(std::string_view line) {
     return nullptr;
 }
 
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
 }  // namespace
 
 MacroFileStatus ReadMacroFile(const std::filesystem::path& path, std::string& text) {
     text.clear();
-    const File file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    struct stat info {};
-    if (!file || ::fstat(::fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode))
-        return MacroFileStatus::CannotOpen;
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) return MacroFileStatus::CannotOpen;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return MacroFileStatus::CannotOpen;
     // Read in pieces and stop past the limit: the size on disk says nothing about a pipe or a
     // device such as /dev/zero.
     std::string content;
     char piece[4096];
-    while (const std::size_t got = std::fread(piece, 1, sizeof piece, file.get())) {
+    while (file.read(piece, sizeof piece) || file.gcount() > 0) {
+        const auto got = static_cast<std::size_t>(file.gcount());
         if (content.size() + got > kMaxMacroFileSize) return MacroFileStatus::TooLarge;
         content.append(piece, got);
+        if (!file) break;
     }
-    if (std::ferror(file.get())) return MacroFileStatus::ReadFailed;
+    if (file.bad()) return MacroFileStatus::ReadFailed;
     text = std::move(content);
     return MacroFileStatus::Ok;
 }
@@ -63,10 +64,10 @@ MacroFileStatus ReadMacroFile(const std::filesystem::path& path, std::string& te
 std::string MacroFileMessage(MacroFileStatus status, const std::filesystem::path& path) {
     switch (status) {
     case MacroFileStatus::Ok: return {};
-    case MacroFileStatus::CannotOpen: return FormatText("Cannot open the macro file %s.", path.c_str());
+    case MacroFileStatus::CannotOpen: return FormatText("Cannot open the macro file %s.", platform::Utf8Of(path).c_str());
     case MacroFileStatus::TooLarge:
-        return FormatText("The macro file %s is larger than 1 MiB and was not opened.", path.c_str());
-    case MacroFileStatus::ReadFailed: return FormatText("Cannot read the macro file %s.", path.c_str());
+        return FormatText("The macro file %s is larger than 1 MiB and was not opened.", platform::Utf8Of(path).c_str());
+    case MacroFileStatus::ReadFailed: return FormatText("Cannot read the macro file %s.", platform::Utf8Of(path).c_str());
     }
     return {};
 }

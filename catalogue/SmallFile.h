@@ -1,14 +1,13 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace korvane {
 
-// What kind of file a mode names, for messages: "a regular file", "a FIFO", "a folder", ...
-std::string FileKindName(mode_t mode);
+// What kind of file a type names, for messages: "a regular file", "a FIFO", "a folder", ...
+std::string FileKindName(std::filesystem::file_type type);
 
 // The small text files the programs keep (a serial-number batch, the simulator's chip) are
 // regular files. Empty when the path is one, through symbolic links, or does not exist yet;
@@ -22,5 +21,9 @@ enum class SmallFileStatus { Ok, Missing, Failed };
 // a FIFO or a folder is refused without reading it or waiting for a writer, and a file that
 // grows past the limit stops the read there. On Failed, error says why, naming the path.
 SmallFileStatus ReadSmallFile(const std::string& path, std::uint64_t maxBytes, std::string& text, std::string& error);
+
+// For the per-system readers.
+std::string NotRegularFile(const std::string& path, std::filesystem::file_type type);
+std::string FileTooLarge(const std::string& path, std::uint64_t maxBytes);
 
 }  // namespace korvane

@@ -1,5 +1,7 @@
 #include "image/BinaryFile.h"
 
+#include "platform/FilePath.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -14,9 +16,9 @@ FileResult ReadBinaryFile(CHexDoc& doc, const std::filesystem::path& path, Promp
     };
     std::error_code error;
     const std::uintmax_t length = std::filesystem::file_size(path, error);
-    if (error) return fail(FormatText("Cannot open %s: %s.", path.c_str(), error.message().c_str()));
+    if (error) return fail(FormatText("Cannot open %s: %s.", platform::Utf8Of(path).c_str(), error.message().c_str()));
     std::ifstream file(path, std::ios::binary);
-    if (!file) return fail(FormatText("Cannot open %s: %s.", path.c_str(), std::strerror(errno)));
+    if (!file) return fail(FormatText("Cannot open %s: %s.", platform::Utf8Of(path).c_str(), std::strerror(errno)));
 
     std::uint64_t size = length;
     if (size > kMaxBinaryImageSize) {
@@ -33,7 +35,7 @@ FileResult ReadBinaryFile(CHexDoc& doc, const std::filesystem::path& path, Promp
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
-        return fail(FormatText("Cannot read %s.", path.c_str()));
+        return fail(FormatText("Cannot read %s.", platform::Utf8Of(path).c_str()));
     FileResult result = FileResult::Ok();
     if (size == length) result.content.assign(bytes.begin(), bytes.end());  // read whole
     doc.SetBinaryImage(std::move(bytes));

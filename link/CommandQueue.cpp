@@ -5,16 +5,13 @@
 #include "link/Notifications.h"
 #include "link/Protocol.h"
 
+#include "link/ThreadPriority.h"
+
 #include <chrono>
-#include <sys/resource.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace korvane {
 namespace {
-
-// The worker runs at the lowest normal priority so the window stays responsive.
-void LowerThreadPriority() { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19); }
 
 // DTR up and RTS down power the board's interface; it needs a moment before it listens.
 bool PreparePort(LinkPort& port) {

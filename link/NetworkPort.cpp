@@ -1,6 +1,7 @@
 #include "link/NetworkPort.h"
 
 #include "link/PortTiming.h"
+#include "link/SocketIo.h"
 #include "link/TelnetCodec.h"
 
 #include <algorithm>
@@ -12,13 +13,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace korvane {
 
@@ -51,11 +45,9 @@ struct Lookup {
     std::mutex mutex;
     std::condition_variable done;
     bool finished = false;
-    int status = 0;
-    ::addrinfo* result = nullptr;
-    ~Lookup() {
-        if (result != nullptr) ::freeaddrinfo(result);
-    }
+    socket_io::LookupResult status = socket_io::LookupResult::Failed;
+    std::vector<socket_io::Address> result;
+    std::string why;
 };
 
 // RFC 2217 values of the line settings.
@@ -70,7 +62,7 @@ struct CNetworkPort::State {
     std::string name;
     NetworkAddress address;
     PortSettings line;
-    int fd = -1;
+    socket_io::Handle fd = socket_io::kNoSocket;
     bool lost = false;
     TelnetCodec codec;
     std::vector<std::uint8_t> pending;  // received data not yet read, at most kMaxBufferedInput
@@ -92,23 +84,22 @@ struct CNetworkPort::State {
 
     void CloseSocket() {
         if (fd < 0) return;
-        ::close(fd);
-        fd = -1;
+        socket_io::Close(fd);
+        fd = socket_io::kNoSocket;
     }
 
     // The host's addresses, or a reason in lastOsError.
-    ::addrinfo* Resolve(std::shared_ptr<Lookup>& lookup) {
+    const std::vector<socket_io::Address>* Resolve(std::shared_ptr<Lookup>& lookup) {
         lookup = std::make_shared<Lookup>();
         try {
             std::thread([lookup, host = address.host, port = std::to_string(address.port)] {
-                ::addrinfo hints{};
-                hints.ai_family = AF_UNSPEC;
-                hints.ai_socktype = SOCK_STREAM;
-                ::addrinfo* result = nullptr;
-                const int status = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &result);
+                std::vector<socket_io::Address> result;
+                std::string why;
+                const socket_io::LookupResult status = socket_io::LookUp(host, port, result, why);
                 std::lock_guard lock(lookup->mutex);
                 lookup->status = status;
-                lookup->result = result;
+                lookup->result = std::move(result);
+                lookup->why = std::move(why);
                 lookup->finished = true;
                 lookup->done.notify_all();
             }).detach();
@@ -131,32 +122,31 @@ struct CNetworkPort::State {
             }
             lookup->done.wait_for(lock, std::chrono::milliseconds(wait));
         }
-        if (lookup->status == 0) return lookup->result;
-        if (lookup->status == EAI_NONAME || lookup->status == EAI_NODATA || lookup->status == EAI_FAIL)
+        if (lookup->status == socket_io::LookupResult::Ok) return &lookup->result;
+        if (lookup->status == socket_io::LookupResult::NotFound)
             lastOsError = name + ": host not found: " + address.host + "; check the name, or give the server's IP address";
         else
-            lastOsError = name + ": cannot look up " + address.host + ": " + ::gai_strerror(lookup->status);
+            lastOsError = name + ": cannot look up " + address.host + ": " + lookup->why;
         return nullptr;
     }
 
     // Connects to one of the addresses within the deadline; 0, or the errno of the last try
     // (ETIMEDOUT when the time ran out, ECANCELED on a stop request).
-    int Connect(const ::addrinfo* addresses, Clock::time_point deadline) {
+    int Connect(const std::vector<socket_io::Address>& addresses, Clock::time_point deadline) {
         int error = EHOSTUNREACH;
-        for (const ::addrinfo* at = addresses; at != nullptr; at = at->ai_next) {
-            fd = ::socket(at->ai_family, at->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, at->ai_protocol);
+        for (const socket_io::Address& at : addresses) {
+            fd = socket_io::Open(at);
             if (fd < 0) {
                 error = errno;
                 continue;
             }
-            if (::connect(fd, at->ai_addr, at->ai_addrlen) == 0) return 0;
+            if (socket_io::Connect(fd, at) == 0) return 0;
             error = errno;
             while (error == EINPROGRESS) {
                 if (StopRequested()) error = ECANCELED;
                 else if (const int wait = NextWait(deadline); wait < 0) error = ETIMEDOUT;
-                else if (::pollfd watch{fd, POLLOUT, 0}; ::poll(&watch, 1, wait) > 0) {
-                    socklen_t size = sizeof error;
-                    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+                else if (socket_io::Wait(fd, true, wait) > 0) {
+                    error = socket_io::PendingError(fd);
                     if (error == 0) return 0;
                 }
             }
@@ -191,7 +181,7 @@ struct CNetworkPort::State {
         sent = 0;
         while (sent < bytes.size()) {
             if (StopRequested()) return ECANCELED;
-            const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            const long n = socket_io::Send(fd, bytes.data() + sent, bytes.size() - sent);
             if (n > 0) {
                 sent += static_cast<std::size_t>(n);
                 continue;
@@ -200,8 +190,7 @@ struct CNetworkPort::State {
             if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
             const int wait = NextWait(deadline);
             if (wait < 0) return ETIMEDOUT;
-            ::pollfd watch{fd, POLLOUT, 0};
-            ::poll(&watch, 1, wait);
+            socket_io::Wait(fd, true, wait);
         }
         return 0;
     }
@@ -220,15 +209,14 @@ struct CNetworkPort::State {
         if (lost) return -1;
         const std::size_t room = kMaxBufferedInput - std::min(pending.size(), kMaxBufferedInput);
         if (room == 0) return 0;
-        ::pollfd watch{fd, POLLIN, 0};
-        const int ready = ::poll(&watch, 1, wait);
+        const int ready = socket_io::Wait(fd, false, wait);
         if (ready < 0 && errno != EINTR) {
             Lost(PORT_READ_FAILED, HowItBroke(errno));
             return -1;
         }
         if (ready <= 0) return 0;
         std::uint8_t chunk[4096];
-        const ssize_t n = ::recv(fd, chunk, std::min(sizeof chunk, room), 0);
+        const long n = socket_io::Receive(fd, chunk, std::min(sizeof chunk, room));
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
         if (n <= 0) {
             Lost(PORT_READ_FAILED, HowItBroke(n == 0 ? 0 : errno));
@@ -236,8 +224,7 @@ struct CNetworkPort::State {
         }
         // Acknowledge at once: a server that sends a reply in pieces and waits for the
         // acknowledgement of one piece before the next would otherwise wait for a delayed one.
-        const int on = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+        socket_io::AcknowledgeNow(fd);
         const std::span<const std::uint8_t> got(chunk, static_cast<std::size_t>(n));
         if (Telnet()) {
             codec.Receive(got, pending);
@@ -381,13 +368,11 @@ std::uint32_t CNetworkPort::Open() {
     State& s = *state_;
     if (s.fd >= 0) return s.Fail(PORT_ALREADY_OPEN, "port already open");
     std::shared_ptr<Lookup> lookup;
-    const ::addrinfo* addresses = s.Resolve(lookup);
+    const std::vector<socket_io::Address>* addresses = s.Resolve(lookup);
     if (addresses == nullptr) return PORT_CREATE_FAILED;
-    const int error = s.Connect(addresses, Clock::now() + kConnectTimeout);
+    const int error = s.Connect(*addresses, Clock::now() + kConnectTimeout);
     if (error != 0) return s.Fail(PORT_CREATE_FAILED, s.ConnectFailure(error));
-    const int on = 1;
-    ::setsockopt(s.fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // frames are small and answered at once
-    ::setsockopt(s.fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    socket_io::TuneForFrames(s.fd);  // frames are small and answered at once
     if (s.Telnet()) {
         if (const std::uint32_t status = s.SetUpLine(); status != PORT_OK) {
             s.CloseSocket();

@@ -100,10 +100,11 @@ std::vector<std::string> Holders(const std::string& path, const std::string& pro
 }
 
 std::string NotASerialPort(const std::string& path) {
-    struct stat info {};
+    std::error_code error;
+    const fs::file_type type = fs::status(path, error).type();
     const std::string what = path + " is not a serial port";
-    if (::stat(path.c_str(), &info) != 0) return what;
-    return what + ": it is " + FileKindName(info.st_mode) + (S_ISCHR(info.st_mode) ? " that is not a terminal" : "") +
+    if (error) return what;
+    return what + ": it is " + FileKindName(type) + (type == fs::file_type::character ? " that is not a terminal" : "") +
            "; choose the board's serial device";
 }
 

@@ -4,12 +4,11 @@
 #include "catalogue/SmallFile.h"
 #include "image/DocumentFile.h"
 
+#include "platform/FilePath.h"
+
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sstream>
-#include <unistd.h>
 
 namespace korvane {
 namespace {
@@ -30,18 +29,14 @@ std::optional<std::uint64_t> ParseNext(std::string_view text) {
     return std::nullopt;
 }
 
-std::string OsError(const std::filesystem::path& path, const char* what) {
-    return path.string() + ": " + what + ": " + std::strerror(errno);
-}
-
 }  // namespace
 
 bool LoadSerialNumberFile(const std::filesystem::path& file, SerialNumberSetting& setting, std::string& error) {
     std::string content;
-    switch (ReadSmallFile(file.string(), kMaxSerialNumberFileSize, content, error)) {
+    switch (ReadSmallFile(platform::Utf8Of(file), kMaxSerialNumberFileSize, content, error)) {
     case SmallFileStatus::Ok: break;
     case SmallFileStatus::Missing:
-        error = file.string() + ": cannot read the serial numbers: " + std::strerror(ENOENT);
+        error = platform::Utf8Of(file) + ": cannot read the serial numbers: " + std::strerror(ENOENT);
         return false;
     case SmallFileStatus::Failed: return false;
     }
@@ -59,7 +54,7 @@ bool LoadSerialNumberFile(const std::filesystem::path& file, SerialNumberSetting
         const std::string key(Trim(text.substr(0, equals)));
         const std::string_view value = equals == std::string_view::npos ? std::string_view() : Trim(text.substr(equals + 1));
         const auto fail = [&](const std::string& why) {
-            error = file.string() + ":" + std::to_string(lineNumber) + ": " + why;
+            error = platform::Utf8Of(file) + ":" + std::to_string(lineNumber) + ": " + why;
             return false;
         };
         if (equals == std::string_view::npos) return fail("expected key=value");
@@ -93,11 +88,11 @@ bool LoadSerialNumberFile(const std::filesystem::path& file, SerialNumberSetting
         }
     }
     if (!hasNext) {
-        error = file.string() + ": no next=NUMBER line";
+        error = platform::Utf8Of(file) + ": no next=NUMBER line";
         return false;
     }
     if (!loaded.free.empty() && *loaded.free.rbegin() >= loaded.next) {
-        error = file.string() + ": a free number is not below next";
+        error = platform::Utf8Of(file) + ": a free number is not below next";
         return false;
     }
     setting = std::move(loaded);
@@ -132,31 +127,26 @@ bool SaveSerialNumberFile(const std::filesystem::path& file, const SerialNumberS
 
 CSerialNumberLock::~CSerialNumberLock() { Release(); }
 
-void CSerialNumberLock::Release() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-}
+void CSerialNumberLock::Release() { lock_.Release(); }
 
 bool CSerialNumberLock::Acquire(const std::filesystem::path& file, std::string& error) {
     // Nothing is made beside a device or a FIFO ("/dev/full.lock").
-    if (error = CheckSmallFilePath(file.string()); !error.empty()) return false;
+    if (error = CheckSmallFilePath(platform::Utf8Of(file)); !error.empty()) return false;
     // Every name of the file (a symbolic link, another relative path) locks the same lock.
     std::error_code ignored;
     const std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ignored);
-    const std::filesystem::path lock = (canonical.empty() ? file : canonical).string() + ".lock";
-    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = OsError(lock, "cannot lock the serial numbers");
+    std::filesystem::path lock = canonical.empty() ? file : canonical;
+    lock += ".lock";
+    std::string why;
+    switch (lock_.Acquire(lock, why)) {
+    case platform::FileLock::Result::Locked: return true;
+    case platform::FileLock::Result::Busy:
+        error = platform::Utf8Of(file) + ": the serial numbers are in use by another program";
         return false;
+    case platform::FileLock::Result::Failed: break;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        error = file.string() + ": the serial numbers are in use by another program";
-        ::close(fd);
-        return false;
-    }
-    Release();
-    fd_ = fd;
-    return true;
+    error = platform::Utf8Of(lock) + ": cannot lock the serial numbers: " + why;
+    return false;
 }
 
 CSerialNumberBatch::CSerialNumberBatch(std::filesystem::path file, SerialNumberSetting setting)

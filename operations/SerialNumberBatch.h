@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileLock.h"
 #include "operations/SerialNumber.h"
 
 #include <cstdint>
@@ -35,7 +36,7 @@ std::string FormatSerialNumberFile(const SerialNumberSetting& setting);
 // crash leaves either the old file or the new one.
 bool SaveSerialNumberFile(const std::filesystem::path& file, const SerialNumberSetting& setting, std::string& error);
 
-// Holds "FILE.lock" locked (flock) while a program hands out the batch's numbers, so two programs
+// Holds "FILE.lock" locked while a program hands out the batch's numbers, so two programs
 // on one file never give the same number twice.
 class CSerialNumberLock {
 public:
@@ -50,7 +51,7 @@ public:
     void Release();
 
 private:
-    int fd_ = -1;
+    platform::FileLock lock_;
 };
 
 // Hands out the batch's numbers to chips, one board or several at once (thread-safe). A number

@@ -21,6 +21,7 @@
 #include "tools/FlagPrompter.h"
 #include "tools/JsonText.h"
 #include "tools/MemorySelection.h"
+#include "tools/Terminal.h"
 
 #include <nlohmann/json.hpp>
 
@@ -35,8 +36,6 @@
 #include <ostream>
 #include <thread>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace korvane::tools {
 namespace {
@@ -68,13 +67,6 @@ ChooserMode ModeOf(BoardCommand command) {
     case BoardCommand::BlankCheck: return ChooserMode::BlankCheck;
     default: return ChooserMode::Ranges;
     }
-}
-
-// An existing regular file no one may write, or this user may not.
-bool IsReadOnlyFile(const std::filesystem::path& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
 int ChosenCount(const MemoryChoice& choice) {
@@ -114,24 +106,6 @@ private:
     std::condition_variable arrived_;
     std::deque<Notification> pending_;
     bool runEnded_ = false;
-};
-
-// Ctrl+C belongs to the thread that waits for the worker: a worker started meanwhile keeps it
-// blocked for its whole life.
-class InterruptsBlocked {
-public:
-    InterruptsBlocked() {
-        sigset_t interrupt;
-        sigemptyset(&interrupt);
-        sigaddset(&interrupt, SIGINT);
-        pthread_sigmask(SIG_BLOCK, &interrupt, &previous_);
-    }
-    ~InterruptsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    InterruptsBlocked(const InterruptsBlocked&) = delete;
-    InterruptsBlocked& operator=(const InterruptsBlocked&) = delete;
-
-private:
-    sigset_t previous_{};
 };
 
 // The choice made on the command line stands in for the Destination Memory dialog.
@@ -492,7 +466,7 @@ int BoardRun::Prepare() {
     }
     if (request_.command == BoardCommand::Read) {
         // Its owner made it read-only: replacing it is for --yes to decide, before a long read.
-        if (!request_.assumeYes && IsReadOnlyFile(request_.file))
+        if (!request_.assumeYes && terminal::IsReadOnlyFile(request_.file))
             return Fail(kExitFile, fileName + " is read-only and is not replaced: pass --yes to replace it");
         image_.LayOutEmpty(chip);
         if (!IsHexFileName(request_.file)) {
@@ -705,7 +679,7 @@ int BoardRun::ProgramChip() {
         CCommandQueue queue([target] { return target; });  // stops its worker before the sink goes
         queue.SetRunEndedListener([&sink] { sink.RunEnded(); });
         {
-            const InterruptsBlocked blocked;
+            const terminal::InterruptsBlocked blocked;
             if (request_.command == BoardCommand::Macro) report_.emplace(QueueMacro(queue, cancel, sink));
             else QueueRecords(queue, cancel, sink);
         }
@@ -764,7 +738,7 @@ bool BoardRun::BoardAnswers() {
     const PortTarget target{devicePath_, DefaultPortPath};
     CCommandQueue queue([target] { return target; });
     {
-        const InterruptsBlocked blocked;
+        const terminal::InterruptsBlocked blocked;
         queue.AddCommand(PlainRecord(CMD_CHECK_CONNECTION, cancel, sink));
     }
     queue.WaitForRunEnd(std::chrono::hours(1));

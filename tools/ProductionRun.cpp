@@ -2,18 +2,16 @@
 
 #include "operations/SerialNumberBatch.h"
 #include "tools/JsonText.h"
+#include "tools/Terminal.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <csignal>
 #include <functional>
 #include <mutex>
-#include <poll.h>
 #include <sstream>
 #include <streambuf>
 #include <thread>
-#include <unistd.h>
 
 namespace korvane::tools {
 namespace {
@@ -92,16 +90,7 @@ bool WaitForEnter(std::istream* input, const BoardSession& session) {
         std::string line;
         return static_cast<bool>(std::getline(*input, line));
     }
-    for (;;) {
-        if (Interrupts(session) > 0) return false;
-        pollfd in{STDIN_FILENO, POLLIN, 0};
-        if (::poll(&in, 1, 100) <= 0) continue;
-        char c = 0;
-        ssize_t n = 0;
-        do n = ::read(STDIN_FILENO, &c, 1);
-        while (n == 1 && c != '\n');
-        return n == 1;
-    }
+    return terminal::WaitForInputLine(session.interrupts);
 }
 
 // The batch of --serial and --serial-file; nothing and an exit code when it cannot be used.
@@ -169,12 +158,8 @@ int RunOnPorts(const Console& console, const BoardRequest& request, const std::v
     const auto onEveryPort = [&all](const std::function<void(Port&)>& step) {
         std::vector<std::thread> threads;
         {
-            sigset_t interrupt, previous;
-            sigemptyset(&interrupt);
-            sigaddset(&interrupt, SIGINT);
-            pthread_sigmask(SIG_BLOCK, &interrupt, &previous);
+            const terminal::InterruptsBlocked blocked;
             for (auto& port : all) threads.emplace_back([&step, &port] { step(*port); });
-            pthread_sigmask(SIG_SETMASK, &previous, nullptr);
         }
         for (std::thread& thread : threads) thread.join();
     };

@@ -7,10 +7,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/FilePath.h"
+#include "tools/Terminal.h"
+
 #include <atomic>
-#include <csignal>
 #include <iostream>
-#include <unistd.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -64,24 +67,25 @@ constexpr const char* kRangeHelp =
 
 std::atomic<int> interrupts{0};
 
-extern "C" void OnInterrupt(int) { interrupts.fetch_add(1); }
-
-void CatchInterrupts() {
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    action.sa_flags = SA_RESTART;  // the log keeps writing while the tool waits
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+// File names arrive as UTF-8 (terminal::Utf8Arguments); a path made straight from the text
+// would read it in the system's narrow encoding, which on Windows is not UTF-8.
+template <typename Path>
+CLI::Option* AddPathOption(CLI::App* app, const std::string& name, Path& target, const std::string& help) {
+    return app->add_option_function<std::string>(
+        name, [&target](const std::string& text) { target = korvane::platform::PathFromUtf8(text); }, help);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace korvane::tools;
+    terminal::UseUtf8Console();
     CLI::App app{"Korvane device programmer: device catalogue, image files and the board from the command line."};
     app.name("korvanectl");
     app.footer(kExitCodes);
     app.require_subcommand(1);
+    // "/tmp/x.hex" is a file on Windows too, never a /option: the same command line as on Linux.
+    app.allow_windows_style_options(false);
 
     std::optional<std::string> manufacturer;
     std::optional<std::string> binaryMemory;
@@ -130,10 +134,10 @@ int main(int argc, char** argv) {
     CLI::App* configCommand =
         app.add_subcommand("config", "Show and change the configuration word of an image as the program's editor does.");
     configCommand->add_option("--chip", config.chip, "Device name, exactly as 'korvanectl devices' lists it")->required();
-    configCommand->add_option("FILE", config.file, "Intel HEX file (*.hex) or binary image (any other name)")->required();
+    AddPathOption(configCommand, "FILE", config.file, "Intel HEX file (*.hex) or binary image (any other name)")->required();
     configCommand->add_option("--click", config.clicks, "Click the control with this id (repeatable, in order)");
     configCommand->add_flag("--ok", config.ok, "Press OK: build the word and store it in the image");
-    configCommand->add_option("--output", config.output, "Save the image to this file (*.hex or binary)");
+    AddPathOption(configCommand, "--output", config.output, "Save the image to this file (*.hex or binary)");
     configCommand->add_flag("--json", config.json, "Print the editor's state as JSON");
     configCommand->add_flag("--yes,-y", config.assumeYes, "Answer Yes to the file reader's and writer's questions");
 
@@ -163,7 +167,7 @@ int main(int argc, char** argv) {
         addChip(sub);
         sub->get_option("--memory")->description(kTransferMemoryHelp);
         sub->add_option("--range", board.ranges, kRangeHelp)->allow_extra_args(false);
-        sub->add_option(fileName, board.file, fileHelp)->required();
+        AddPathOption(sub, fileName, board.file, fileHelp)->required();
         sub->add_flag("--yes,-y", board.assumeYes,
                       "Answer Yes to the file reader's and writer's questions; read replaces a read-only file");
     };
@@ -181,7 +185,7 @@ int main(int argc, char** argv) {
     write->add_option("--serial", board.serial,
                       "Give each chip its own serial number at MEMORY:ADDRESS:SIZE[:le|be][:STEP] "
                       "(address in the memory's units, 1 to 4 bytes, little-endian by default, step 1)");
-    write->add_option("--serial-file", board.serialFile,
+    AddPathOption(write, "--serial-file", board.serialFile,
                       "File keeping the next serial number (a line next=NUMBER); saved after every good chip");
     CLI::Option* repeatOption =
         write->add_flag("--repeat", repeat, "Go on with the next chip after each one (Enter starts it) until Ctrl+C or the end of input");
@@ -197,13 +201,16 @@ int main(int argc, char** argv) {
     addChip(blankCheck);
     CLI::App* macro = addBoard("macro", BoardCommand::Macro, "Check a macro file and run it as the program would.");
     macro->add_option("--chip", board.chip, "Device name, exactly as 'korvanectl devices' lists it")->required();
-    macro->add_option("--image", board.file, "The image that Write and Verify lines use (*.hex or binary)");
-    macro->add_option("MACROFILE", board.macroFile, "Lines of Erase, BlankCheck, Write, Verify, ended by CR LF or LF")
+    AddPathOption(macro, "--image", board.file, "The image that Write and Verify lines use (*.hex or binary)");
+    AddPathOption(macro, "MACROFILE", board.macroFile, "Lines of Erase, BlankCheck, Write, Verify, ended by CR LF or LF")
         ->required();
     macro->add_flag("--yes,-y", board.assumeYes, "Answer Yes to the image loader's questions");
 
     try {
-        app.parse(argc, argv);
+        const std::vector<std::string> arguments = terminal::Utf8Arguments(argc, argv);
+        std::vector<const char*> pointers;
+        for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
@@ -213,11 +220,13 @@ int main(int argc, char** argv) {
 
     const Console console{std::cout, std::cerr};
     if (*devices) return ListDevices(console, manufacturer, json);
-    if (*dump) return DumpImage(console, chip, file, json, assumeYes, binaryMemory);
-    if (*convert) return ConvertImage(console, chip, input, output, assumeYes, binaryMemory);
-    if (*checksum) return ShowChecksum(console, chip, file);
+    using korvane::platform::PathFromUtf8;
+    if (*dump) return DumpImage(console, chip, PathFromUtf8(file), json, assumeYes, binaryMemory);
+    if (*convert)
+        return ConvertImage(console, chip, PathFromUtf8(input), PathFromUtf8(output), assumeYes, binaryMemory);
+    if (*checksum) return ShowChecksum(console, chip, PathFromUtf8(file));
     if (*disasm)
-        return DisassembleImage(console, chip, file,
+        return DisassembleImage(console, chip, PathFromUtf8(file),
                                 asmSource ? DisasmFormat::Asm : json ? DisasmFormat::Json : DisasmFormat::Listing,
                                 assumeYes);
     if (*configCommand) return RunConfigEditor(console, config);
@@ -236,10 +245,10 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     board.port = ports.front();
-    CatchInterrupts();
+    terminal::CountInterrupts(&interrupts);
     BoardSession session;
     session.interrupts = &interrupts;
-    session.showProgress = ::isatty(STDERR_FILENO) == 1;
+    session.showProgress = terminal::StandardErrorIsTerminal();
     if (!gang) return RunBoardCommand(console, board, session);
     const Repeat repeatMode = !repeat ? Repeat::Once : repeatCheck ? Repeat::BoardCheck : Repeat::OnEnter;
     return RunOnPorts(console, board, ports, repeatMode, session);

@@ -4,12 +4,12 @@
 #include "image/IntelHex.h"
 #include "image/TextLines.h"
 #include "tests/support/TempFolder.h"
+#include "ProgramStatus.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 namespace korvane::testing {
 
@@ -30,7 +30,7 @@ inline ProgramOutput RunCommand(const std::string& command) {
     char buffer[8192];
     while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) result.out.append(buffer, n);
     const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.exitCode = ExitCodeOf(status);
     return result;
 }
 

@@ -3,6 +3,8 @@
 
 #include "tests/support/TempFolder.h"
 
+#include "TimeZone.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,8 +23,7 @@ std::string Read(const std::filesystem::path& path) {
 }
 
 TEST(MessageRecordTest, LinesCarryTimeAndLevel) {
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
+    testing::UseUtcAsLocalTime();
     const std::time_t when = 1797133502;  // 2026-12-13 03:45:02 UTC
     EXPECT_EQ(RecordLine({"Verify failed", MsgFailure}, when), "2026-12-13 03:45:02  FAILURE  Verify failed");
     EXPECT_EQ(RecordLine({"Write completed successfuly", MsgSuccess}, when),
@@ -35,7 +36,7 @@ TEST(MessageRecordTest, LogAppendsEachLineToTheFile) {
     testing::TempFolder folder;
     const auto path = folder.Path() / "bench.log";
     {
-        std::ofstream earlier(path);
+        std::ofstream earlier(path, std::ios::binary);
         earlier << "earlier run\n";
     }
     const MessageRecord record(path);

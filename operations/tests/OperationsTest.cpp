@@ -4,6 +4,8 @@
 #include "tests/support/FakePrompter.h"
 #include "tests/support/TempFolder.h"
 
+#include "SystemTexts.h"
+
 #include <gtest/gtest.h>
 
 namespace korvane {
@@ -149,7 +151,7 @@ private:
 
 TEST(SilentWaitTest, AMissingPortEndsTheRunWithoutWaitingOutALook) {
     testing::TempFolder folder;
-    const std::string missing = (folder / "no-such-tty").string();
+    const std::string missing = testing::MissingPortName(folder.Path());
     CCommandQueue realQueue([missing] { return PortTarget{missing, DefaultPortPath}; });
     LookCountingQueue queue(realQueue);
     CancelFlag cancel{0};

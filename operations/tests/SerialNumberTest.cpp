@@ -1,19 +1,20 @@
 #include "operations/SerialNumber.h"
 #include "operations/SerialNumberBatch.h"
 
+#include "operations/tests/SerialNumberFixture.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
-#include <sys/stat.h>
-
 #include <thread>
 
 namespace korvane {
 namespace {
 
 using Order = SerialPlace::Order;
+using testing::Batch;
+using testing::Reload;
 
 struct PlaceCase {
     const char* text;
@@ -96,20 +97,6 @@ TEST(SerialPlace, LogTextShowsTheNumberInHexOfItsSize) {
 }
 
 // ---- the batch and its file ----
-
-SerialNumberSetting Batch(std::uint32_t next, std::uint32_t step = 1, std::uint32_t size = 2) {
-    SerialNumberSetting setting;
-    setting.place = SerialPlace{MemoryType::Data, 0, size, Order::Little, step};
-    setting.next = next;
-    return setting;
-}
-
-SerialNumberSetting Reload(const std::filesystem::path& file) {
-    SerialNumberSetting setting;
-    std::string error;
-    EXPECT_TRUE(LoadSerialNumberFile(file, setting, error)) << error;
-    return setting;
-}
 
 TEST(SerialNumberBatch, AFailedChipHandsItsNumberToTheNextOne) {
     testing::TempFolder folder;
@@ -228,24 +215,6 @@ TEST(SerialNumberBatch, TheLastFourByteNumberIsGivenOnceAcrossRuns) {
     EXPECT_NE(error.find("no serial number left"), std::string::npos) << error;
 }
 
-TEST(SerialNumberBatch, ALinkedFileKeepsItsLinkAndLocksWithItsTarget) {
-    testing::TempFolder folder;
-    std::string error;
-    ASSERT_TRUE(SaveSerialNumberFile(folder / "real", Batch(10), error)) << error;
-    std::filesystem::create_symlink("real", folder / "link");
-    {
-        CSerialNumberBatch batch(folder / "link", Reload(folder / "link"));
-        const auto value = batch.Take(error);
-        ASSERT_TRUE(batch.Used(*value, error)) << error;
-    }
-    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link"));
-    EXPECT_EQ(Reload(folder / "real").next, 11u);
-
-    CSerialNumberLock byLink, byTarget;
-    ASSERT_TRUE(byLink.Acquire(folder / "link", error)) << error;
-    EXPECT_FALSE(byTarget.Acquire(folder / "real", error));
-}
-
 TEST(SerialNumberBatch, AFileThatCannotBeSavedStopsTheBatch) {
     testing::TempFolder folder;
     CSerialNumberBatch batch(folder / "missing-folder" / "batch", Batch(5));
@@ -268,20 +237,6 @@ TEST(SerialNumberLock, OneHolderAtATime) {
     }
     CSerialNumberLock later;
     EXPECT_TRUE(later.Acquire(folder / "batch", error)) << error;  // released with its holder
-}
-
-// A device or FIFO named as the batch is refused before any lock file is made beside it.
-TEST(SerialNumberLock, OnlyARegularFileOrANewNameIsLocked) {
-    testing::TempFolder folder;
-    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
-    std::string error;
-    CSerialNumberLock lock;
-    EXPECT_FALSE(lock.Acquire(folder / "fifo", error));
-    EXPECT_EQ(error, (folder / "fifo").string() + " is a FIFO, not a regular file");
-    EXPECT_FALSE(std::filesystem::exists(folder / "fifo.lock"));
-    EXPECT_FALSE(lock.Acquire("/dev/full", error));
-    EXPECT_FALSE(std::filesystem::exists("/dev/full.lock"));
-    EXPECT_TRUE(lock.Acquire(folder / "new", error)) << error;
 }
 
 TEST(SerialNumberFile, RoundTripsAndRefusesWhatItCannotTrust) {
@@ -315,8 +270,6 @@ TEST(SerialNumberFile, RoundTripsAndRefusesWhatItCannotTrust) {
         EXPECT_EQ(kept, setting);
     }
     EXPECT_FALSE(LoadSerialNumberFile(folder / "absent", setting, error));
-    EXPECT_FALSE(LoadSerialNumberFile("/dev/zero", setting, error));  // refused, not read without end
-    EXPECT_EQ(error, "/dev/zero is a character device, not a regular file");
     folder.Write("huge", "next=5\n" + std::string(kMaxSerialNumberFileSize, '#'));
     EXPECT_FALSE(LoadSerialNumberFile(folder / "huge", setting, error));
     EXPECT_NE(error.find("larger than"), std::string::npos) << error;
