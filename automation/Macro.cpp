@@ -90,7 +90,8 @@ bool CheckMacro(std::string_view text, Prompter& prompter) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         if (line.empty() || FindKeyword(line)) continue;
-        prompter.ShowMessage(FormatText("Unknown keyword:%s (line %zu)", line.c_str(), i + 1), MessageIcon::None);
+        prompter.ShowMessage(FormatText("Unknown keyword:%s", line.c_str()) + " (line " + std::to_string(i + 1) + ")",
+                             MessageIcon::None);
         return false;
     }
     return true;
