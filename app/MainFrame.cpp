@@ -7,7 +7,7 @@
 #include "app/QtNotificationSink.h"
 #include "app/RecoveryKeeper.h"
 #include "app/SerialNumberDlg.h"
-#include "app/WindowPlacement.h"
+#include "app/WindowGeometry.h"
 #include "automation/Macro.h"
 #include "code/windows/DisassemblyBar.h"
 #include "code/windows/DisassemblyView.h"
@@ -38,10 +38,8 @@
 #include <QFileSystemWatcher>
 #include <QMimeData>
 #include <QLabel>
-#include <QLayout>
 #include <QListWidget>
 #include <QMenu>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
@@ -58,17 +56,6 @@ namespace {
 constexpr auto kCloseWait = std::chrono::milliseconds(3000);
 
 std::string ToStd(const QString& text) { return text.toStdString(); }
-
-ScreenArea Area(const QRect& rect) { return {rect.x(), rect.y(), rect.width(), rect.height()}; }
-
-// Tried on a hidden stand-in first, so that a placement no screen can show is never applied.
-bool PlacementFitsScreens(const QByteArray& placement) {
-    QWidget probe;
-    if (placement.isEmpty() || !probe.restoreGeometry(placement)) return false;
-    std::vector<ScreenArea> screens;
-    for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(Area(screen->availableGeometry()));
-    return PlacementFits(Area(probe.normalGeometry()), screens);
-}
 
 // A name from a dialog or a drop, as the file system spells it.
 std::filesystem::path LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -182,27 +169,7 @@ void CMainFrame::CreateBars() {
         UpdateCommandStates();
     });
 
-    QMenu* view = viewMenu_;
-    AddToolBarToggles(view);
-    statusToggle_ = view->addAction(tr("&Status Bar"));
-    statusToggle_->setCheckable(true);
-    statusToggle_->setChecked(true);
-    connect(statusToggle_, &QAction::toggled, statusBar(), &QWidget::setVisible);
-    QAction* messagesToggle = messageBar_->toggleViewAction();
-    messagesToggle->setText(tr("Messages window"));
-    view->addAction(messagesToggle);
-    QAction* settingsToggle = deviceBar_->toggleViewAction();
-    settingsToggle->setText(tr("Settings window"));
-    view->addAction(settingsToggle);
-    QAction* disassemblyToggle = disassemblyBar_->toggleViewAction();
-    disassemblyToggle->setText(tr("Disassembly window"));
-    view->addAction(disassemblyToggle);
-    connect(disassemblyToggle, &QAction::triggered, this, [this](bool shown) {
-        if (shown) MakeRoomForDisassembly();
-    });
-    view->addSeparator();
-    view->addAction(actions_.at(ID_MACRO_MANAGER));
-    view->addAction(actions_.at(ID_RESET_COUNTERS));
+    FillViewMenu();
 }
 
 void CMainFrame::StartUp(bool upgradeAllowed, bool checksumAllowed) {
@@ -386,32 +353,12 @@ void CMainFrame::ShowMode(bool upgrade) {
 }
 
 // Opened from the menu, the Disassembly dock gets the width of its lines without cutting the hex
-// rows: from the free room first, then by widening the window within its screen.
+// rows.
 void CMainFrame::MakeRoomForDisassembly() {
-    const Qt::DockWidgetArea area = dockWidgetArea(disassemblyBar_);
-    if (disassemblyBar_->isFloating() || (area != Qt::LeftDockWidgetArea && area != Qt::RightDockWidgetArea)) return;
-    layout()->activate();  // the widths as the dock leaves them
-    const QRect frame = frameGeometry();
-    const QRect screen = this->screen()->availableGeometry();
-    const QWidget* content = disassemblyBar_->widget();
-    SideDockRoom room;
-    room.windowLeft = frame.x();
-    room.windowWidth = frame.width();
-    room.centralWidth = central_->width();
-    room.centralNeeded = child_ ? child_->View()->WholeRowWidth() + central_->width() - child_->View()->width() : 0;
-    room.dockWidth = disassemblyBar_->width();
-    room.dockNeeded = disassemblyBar_->View()->sizeHint().width() + disassemblyBar_->width() - content->width() +
-                      content->layout()->contentsMargins().left() + content->layout()->contentsMargins().right();
-    room.screenLeft = screen.x();
-    room.screenWidth = screen.width();
-    room.resizable = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
-    const SideDockPlan plan = PlanSideDock(room);
-    if (plan.windowWidth != room.windowWidth || plan.windowLeft != room.windowLeft) {
-        QRect client = geometry().translated(plan.windowLeft - frame.x(), 0);
-        client.setWidth(client.width() + plan.windowWidth - frame.width());
-        setGeometry(client);
-    }
-    resizeDocks({disassemblyBar_}, {plan.dockWidth}, Qt::Horizontal);
+    const int centralNeeded =
+        child_ ? child_->View()->WholeRowWidth() + central_->width() - child_->View()->width() : 0;
+    MakeRoomForSideDock(*this, *disassemblyBar_, disassemblyBar_->View()->sizeHint().width(), *central_,
+                        centralNeeded);
 }
 
 // ---- documents ----

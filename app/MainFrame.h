@@ -139,7 +139,7 @@ private:
     void CreateMenus();
     void CreateToolBars();
     void CreateBars();
-    void AddToolBarToggles(QMenu* view);
+    void FillViewMenu();
     QAction* AddAction(int id, const QString& text, const QKeySequence& shortcut = {});
     // Every key the desktop binds to the command (Copy is Ctrl+C and Ctrl+Insert).
     QAction* AddAction(int id, const QString& text, QKeySequence::StandardKey keys);

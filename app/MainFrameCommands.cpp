@@ -1,13 +1,17 @@
 #include "app/MainFrame.h"
 
 #include "app/ChildWnd.h"
+#include "app/DlgBar.h"
+#include "code/windows/DisassemblyBar.h"
 #include "editor/FileView.h"
 #include "operations/windows/AboutDlg.h"
 #include "operations/windows/Artwork.h"
+#include "operations/windows/MessageBar.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -158,9 +162,30 @@ void CMainFrame::CreateToolBars() {
     }
 }
 
-// The toolbars' own entries of the View menu, in the order they share their row.
-void CMainFrame::AddToolBarToggles(QMenu* view) {
+// The View menu: the toolbars in the order they share their row, the status bar, the docking
+// bars and the view's own commands.
+void CMainFrame::FillViewMenu() {
+    QMenu* view = viewMenu_;
     for (const ToolBarLayout& layout : ToolBars()) view->addAction(toolBars_.at(layout.toggleId)->toggleViewAction());
+    statusToggle_ = view->addAction(tr("&Status Bar"));
+    statusToggle_->setCheckable(true);
+    statusToggle_->setChecked(true);
+    connect(statusToggle_, &QAction::toggled, statusBar(), &QWidget::setVisible);
+    QAction* messagesToggle = messageBar_->toggleViewAction();
+    messagesToggle->setText(tr("Messages window"));
+    view->addAction(messagesToggle);
+    QAction* settingsToggle = deviceBar_->toggleViewAction();
+    settingsToggle->setText(tr("Settings window"));
+    view->addAction(settingsToggle);
+    QAction* disassemblyToggle = disassemblyBar_->toggleViewAction();
+    disassemblyToggle->setText(tr("Disassembly window"));
+    view->addAction(disassemblyToggle);
+    connect(disassemblyToggle, &QAction::triggered, this, [this](bool shown) {
+        if (shown) MakeRoomForDisassembly();
+    });
+    view->addSeparator();
+    view->addAction(actions_.at(ID_MACRO_MANAGER));
+    view->addAction(actions_.at(ID_RESET_COUNTERS));
 }
 
 void CMainFrame::RebuildRecentMenu() {
