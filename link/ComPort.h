@@ -103,6 +103,13 @@ private:
     // Opens a closed port for the calls that do so on their own; 1059 when that fails.
     std::uint32_t OpenIfClosed();
 
+    // The system's own calls, one file per system: a queue emptied, a modem line raised or
+    // dropped (failure is the status when the system refuses).
+    enum class Queue { Input, Output };
+    enum class Line { Rts, Dtr };
+    std::uint32_t PurgeQueue(Queue queue);
+    std::uint32_t SetLine(Line line, bool up, std::uint32_t failure);
+
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -381,36 +381,11 @@ std::uint32_t CComPort::Write(const std::uint8_t* buffer, std::uint32_t count) {
     return s.Outcome(error, done, count, PORT_WRITE_FAILED, PORT_NOTHING_WRITTEN, PORT_PARTLY_WRITTEN);
 }
 
-std::uint32_t CComPort::WriteByte(std::uint8_t byte) { return Write(&byte, 1); }
+std::uint32_t CComPort::PurgeQueue(Queue queue) { return state_->Purge(queue == Queue::Input ? TCIFLUSH : TCOFLUSH); }
 
-std::uint32_t CComPort::PurgeInput() {
-    if (const std::uint32_t status = OpenIfClosed(); status != PORT_OK) return status;
-    return state_->Purge(TCIFLUSH);
-}
-
-std::uint32_t CComPort::PurgeOutput() {
-    if (const std::uint32_t status = OpenIfClosed(); status != PORT_OK) return status;
-    return state_->Purge(TCOFLUSH);
-}
-
-std::uint32_t CComPort::SetRTS() {
-    if (const std::uint32_t status = OpenIfClosed(); status != PORT_OK) return status;
-    return state_->ChangeLine(TIOCM_RTS, true, PORT_SET_RTS_FAILED, state_->rts);
-}
-
-std::uint32_t CComPort::ClearRTS() {
-    if (const std::uint32_t status = OpenIfClosed(); status != PORT_OK) return status;
-    return state_->ChangeLine(TIOCM_RTS, false, PORT_CLEAR_RTS_FAILED, state_->rts);
-}
-
-std::uint32_t CComPort::SetDTR() {
-    if (const std::uint32_t status = OpenIfClosed(); status != PORT_OK) return status;
-    return state_->ChangeLine(TIOCM_DTR, true, PORT_SET_DTR_FAILED, state_->dtr);
-}
-
-std::uint32_t CComPort::ClearDTR() {
-    if (const std::uint32_t status = OpenIfClosed(); status != PORT_OK) return status;
-    return state_->ChangeLine(TIOCM_DTR, false, PORT_CLEAR_DTR_FAILED, state_->dtr);
+std::uint32_t CComPort::SetLine(Line line, bool up, std::uint32_t failure) {
+    return line == Line::Rts ? state_->ChangeLine(TIOCM_RTS, up, failure, state_->rts)
+                             : state_->ChangeLine(TIOCM_DTR, up, failure, state_->dtr);
 }
 
 std::uint32_t CComPort::LastReadCount() const { return state_->lastReadCount; }
