@@ -61,6 +61,8 @@ std::string DefaultPortPath(std::string_view portName);
 // The serial port to the programmer board: blocking exact-length transfers with time-outs
 // (n x 1000 ms for n bytes, 1000 ms between bytes), raw 8-bit data, DTR up and RTS down.
 // Used by one thread at a time.
+struct ComPortCommon;
+
 class CComPort : public LinkPort {
 public:
     explicit CComPort(PortResolver resolver = DefaultPortPath);
@@ -109,6 +111,8 @@ private:
     enum class Line { Rts, Dtr };
     std::uint32_t PurgeQueue(Queue queue);
     std::uint32_t SetLine(Line line, bool up, std::uint32_t failure);
+    // What every system's state keeps.
+    ComPortCommon& Common() const;
 
     struct State;
     std::unique_ptr<State> state_;

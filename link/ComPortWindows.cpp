@@ -1,4 +1,5 @@
 #include "link/ComPort.h"
+#include "link/ComPortState.h"
 
 #include "link/ComPortText.h"
 #include "link/PortTiming.h"
@@ -74,26 +75,13 @@ std::string NotASerialPort(const std::string& name) {
 
 }  // namespace
 
-struct CComPort::State {
-    PortResolver resolver;
+struct CComPort::State : ComPortCommon {
     HANDLE handle = INVALID_HANDLE_VALUE;
-    bool open = false;
-    PortSettings settings;
-    std::string devicePath;
-    bool rtsHandshake = false;
-    bool rts = false;
-    bool dtr = false;
-    std::uint32_t lastReadCount = 0;
-    std::uint32_t lastWriteCount = 0;
-    std::string lastOsError;
-    const std::atomic<bool>* stop = nullptr;
 
     std::uint32_t Fail(std::uint32_t status, DWORD error) {
         lastOsError = platform::SystemErrorText(error);
         return status;
     }
-
-    bool StopRequested() const { return stop != nullptr && stop->load(std::memory_order_acquire); }
 
     std::string PortName() const {
         return "COM" + std::to_string(static_cast<std::uint64_t>(settings.port) + 1);
@@ -160,22 +148,7 @@ CComPort::~CComPort() {
     if (state_->open) Close();
 }
 
-std::uint32_t CComPort::Configure(std::string_view settings) {
-    ParsedPortSettings parsed{state_->settings, state_->devicePath};
-    if (const std::uint32_t status = ParsePortSettings(settings, parsed); status != PORT_OK) return status;
-    state_->devicePath = std::move(parsed.devicePath);
-    SetSettings(parsed.settings);  // the caller asks IsOpen
-    return PORT_OK;
-}
-
-std::uint32_t CComPort::SetSettings(const PortSettings& settings) {
-    State& s = *state_;
-    s.settings = settings;
-    if (s.settings.parity > 4) s.settings.parity = 0;
-    if (s.settings.stopBits > 2) s.settings.stopBits = 0;
-    if (s.open) return PORT_OK;
-    return Open();
-}
+ComPortCommon& CComPort::Common() const { return *state_; }
 
 std::uint32_t CComPort::Open() {
     State& s = *state_;
@@ -261,7 +234,6 @@ std::uint32_t CComPort::Close() {
     return PORT_OK;
 }
 
-bool CComPort::IsOpen() const { return state_->open; }
 
 std::string CComPort::GetPortName() const {
     return state_->devicePath.empty() ? state_->PortName() : state_->devicePath;
@@ -314,13 +286,6 @@ std::uint32_t CComPort::SetLine(Line line, bool up, std::uint32_t failure) {
                              : state_->ChangeLine(up ? SETDTR : CLRDTR, up, failure, state_->dtr);
 }
 
-std::uint32_t CComPort::LastReadCount() const { return state_->lastReadCount; }
-std::uint32_t CComPort::LastWriteCount() const { return state_->lastWriteCount; }
-const std::string& CComPort::LastOsError() const { return state_->lastOsError; }
-
-void CComPort::SetStopRequest(const std::atomic<bool>* stop) { state_->stop = stop; }
-
-const PortSettings& CComPort::Settings() const { return state_->settings; }
 // Windows has no descriptor to give: 0 while open, as a sign of it, -1 when closed.
 int CComPort::NativeHandle() const { return state_->open ? 0 : -1; }
 
