@@ -26,29 +26,29 @@ std::string MemoryNames(const std::vector<MemoryType>& types) {
 
 }  // namespace
 
-DeviceChangeStep DecideDeviceChange(const CHexDoc* image, std::string_view device, DeviceChangeCause cause) {
-    if (!image || !IsChipKnown(device) || image->GetDeviceName() == device) return DeviceChangeStep::Nothing;
+DeviceChangeStep DecideDeviceChange(const CHexDoc* image, const CHIPINFO* device, DeviceChangeCause cause) {
+    if (!image || !device || image->Device() == device) return DeviceChangeStep::Nothing;
     switch (cause) {
     case DeviceChangeCause::Refill:
     case DeviceChangeCause::StartUp: return DeviceChangeStep::Nothing;
     case DeviceChangeCause::Operation:
-        if (image->GetDeviceName().empty()) return DeviceChangeStep::Nothing;
+        if (!image->Device()) return DeviceChangeStep::Nothing;
         break;
     case DeviceChangeCause::Pick: break;
     }
-    return image->MemoriesCutBy(device).empty() ? DeviceChangeStep::LayOut : DeviceChangeStep::Ask;
+    return image->MemoriesCutBy(*device).empty() ? DeviceChangeStep::LayOut : DeviceChangeStep::Ask;
 }
 
-std::string DeviceChangeQuestion(const CHexDoc& image, std::string_view imageName, std::string_view device) {
-    const std::string name(imageName), chip(device), memories = MemoryNames(image.MemoriesCutBy(device));
+std::string DeviceChangeQuestion(const CHexDoc& image, std::string_view imageName, const CHIPINFO& device) {
+    const std::string name(imageName), memories = MemoryNames(image.MemoriesCutBy(device));
     return FormatText("%s holds values in its %s memory that %s has no room for: they are lost when the image is "
                       "laid out for %s.\n\nSave changes to %s?",
-                      name.c_str(), memories.c_str(), chip.c_str(), chip.c_str(), name.c_str());
+                      name.c_str(), memories.c_str(), device.name, device.name, name.c_str());
 }
 
 DeviceChangeResult CDeviceChange::Apply(DeviceChangeCause cause, const std::function<bool()>& save) {
     CHexDoc* image = session_.Document();
-    const std::string device = bar_.GetSelectedDevice();
+    const CHIPINFO* device = bar_.SelectedChip();
     switch (DecideDeviceChange(image, device, cause)) {
     case DeviceChangeStep::Nothing:
         // Browsing the manufacturers comes back to the image's device where the list holds it.
@@ -58,7 +58,7 @@ DeviceChangeResult CDeviceChange::Apply(DeviceChangeCause cause, const std::func
         return DeviceChangeResult::Unchanged;
     case DeviceChangeStep::LayOut: break;
     case DeviceChangeStep::Ask:
-        switch (prompter_.AskYesNoCancel(DeviceChangeQuestion(*image, session_.Name(), device), MessageIcon::Question)) {
+        switch (prompter_.AskYesNoCancel(DeviceChangeQuestion(*image, session_.Name(), *device), MessageIcon::Question)) {
         case Answer::Yes:
             if (save()) break;
             [[fallthrough]];
@@ -67,14 +67,21 @@ DeviceChangeResult CDeviceChange::Apply(DeviceChangeCause cause, const std::func
         }
         break;
     }
-    session_.LayOutFor(device);
+    session_.LayOutFor(*device);
     return DeviceChangeResult::LaidOut;
 }
 
+void CDeviceChange::ShowImageDevice() {
+    const CHexDoc* image = session_.Document();
+    if (image && image->Device()) bar_.ShowDevice(*image->Device());
+}
+
 void CDeviceChange::PutBarBack(DeviceChangeCause cause) {
-    const std::string device = session_.Document()->GetDeviceName();
-    if (!device.empty()) bar_.ShowDevice(device);
-    else if (cause == DeviceChangeCause::Pick) bar_.ShowDevice(bar_.DeviceBeforePick());
+    if (session_.Document()->Device()) {
+        ShowImageDevice();
+    } else if (const CHIPINFO* before = FindChip(bar_.DeviceBeforePick()); before && cause == DeviceChangeCause::Pick) {
+        bar_.ShowDevice(*before);
+    }
 }
 
 }  // namespace korvane

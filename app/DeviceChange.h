@@ -28,10 +28,10 @@ enum class DeviceChangeStep {
 // user's selection and leaves the image as it is; before Write and Verify the image follows the
 // bar's device, as a pick does, so one device's mode never meets another's layout. An image
 // without a device (a binary file) is laid out only by a pick: the operations take it as it is.
-DeviceChangeStep DecideDeviceChange(const CHexDoc* image, std::string_view device, DeviceChangeCause cause);
+DeviceChangeStep DecideDeviceChange(const CHexDoc* image, const CHIPINFO* device, DeviceChangeCause cause);
 
 // The question asked before a layout that drops values; Yes, No and Cancel as "Save changes?".
-std::string DeviceChangeQuestion(const CHexDoc& image, std::string_view imageName, std::string_view device);
+std::string DeviceChangeQuestion(const CHexDoc& image, std::string_view imageName, const CHIPINFO& device);
 
 enum class DeviceChangeResult {
     Unchanged,  // the image stays as it was
@@ -45,8 +45,14 @@ public:
     CDeviceChange(CDocumentSession& session, CDeviceBarModel& bar, Prompter& prompter)
         : session_(session), bar_(bar), prompter_(prompter) {}
 
-    // `save` is the usual Save of the image (Save As for an untitled one); false when not saved.
+    // `save` is the usual Save of the image (Save As for an untitled one), in the image's own
+    // layout; false when not saved. Yes saves the image as it is, then moves it; No moves it
+    // unsaved; Cancel keeps image and bar on the image's device.
     DeviceChangeResult Apply(DeviceChangeCause cause, const std::function<bool()>& save);
+
+    // The bar comes back to the image's own device without moving the image: what a dialog of
+    // the image (its configuration) or a recovered image shows. Nothing without one.
+    void ShowImageDevice();
 
 private:
     void PutBarBack(DeviceChangeCause cause);

@@ -4,6 +4,8 @@
 #include "image/ImageCompare.h"
 #include "operations/NotificationTexts.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -11,6 +13,13 @@
 
 namespace korvane {
 namespace {
+
+// The window's texts, translated as its widgets' are; %1 is the image or file named.
+std::string Text(const char* text, const std::string& name = {}) {
+    QString translated = QCoreApplication::translate("CDocumentFlows", text);
+    if (!name.empty()) translated = translated.arg(QString::fromStdString(name));
+    return translated.toStdString();
+}
 
 // The whole file, or nothing when it cannot be read now (gone, or half written).
 std::optional<std::string> ReadWhole(const std::filesystem::path& path) {
@@ -36,8 +45,16 @@ DiskChangeStep DecideDiskChange(bool openFile, bool inUse, bool sameContent, boo
 }
 
 std::string DiskChangeQuestion(const std::string& path, bool modified) {
-    return path + (modified ? " has changed on disk. Reload it and lose your changes?" : " has changed on disk. Reload it?");
+    return modified ? Text(QT_TRANSLATE_NOOP("CDocumentFlows", "%1 has changed on disk. Reload it and lose your changes?"), path)
+                    : Text(QT_TRANSLATE_NOOP("CDocumentFlows", "%1 has changed on disk. Reload it?"), path);
 }
+
+std::optional<int> RememberedFilter(std::int32_t filterIndex, int count) {
+    if (filterIndex < 1 || filterIndex > count) return std::nullopt;
+    return static_cast<int>(filterIndex - 1);
+}
+
+std::int32_t FilterIndexOf(int selected) { return selected >= 0 ? selected + 1 : 0; }
 
 std::optional<std::string> DroppedImageFile(const std::vector<std::string>& localPaths) {
     if (localPaths.size() != 1 || localPaths.front().empty()) return std::nullopt;
@@ -48,7 +65,8 @@ std::optional<std::string> DroppedImageFile(const std::vector<std::string>& loca
 
 bool CDocumentFlows::SaveModified() {
     if (!session_.IsModified()) return true;
-    switch (prompter_.AskYesNoCancel("Save changes to " + session_.Name() + "?", MessageIcon::Question)) {
+    switch (prompter_.AskYesNoCancel(Text(QT_TRANSLATE_NOOP("CDocumentFlows", "Save changes to %1?"), session_.Name()),
+                                     MessageIcon::Question)) {
     case Answer::Yes: return Save();
     case Answer::No: return true;
     case Answer::Cancel: break;
@@ -65,8 +83,17 @@ bool CDocumentFlows::SaveAs() {
 }
 
 bool CDocumentFlows::SaveTo(const std::filesystem::path& path) {
-    const FileResult saved = session_.Save(path, bar_.GetSelectedDevice());
-    if (!saved.IsOk()) return false;
+    CHexDoc* image = session_.Document();
+    if (!image) return false;
+    // A binary image has no layout of its own: written as HEX it takes the bar's device, as a
+    // HEX file opened now would, and keeps it once the file holds that layout.
+    const bool givenDevice = !image->Device() && IsHexFileName(path) && bar_.SelectedChip();
+    if (givenDevice) image->SetDevice(bar_.SelectedChip());
+    const FileResult saved = session_.Save(path);
+    if (!saved.IsOk()) {
+        if (givenDevice) image->SetDevice(nullptr);
+        return false;
+    }
     RememberRecent(session_.Path().string(), true);
     window_.DocumentSaved();
     Watch(saved.content);
@@ -74,8 +101,15 @@ bool CDocumentFlows::SaveTo(const std::filesystem::path& path) {
 }
 
 CHexDoc* CDocumentFlows::NewImage() {
+    const CHIPINFO* device = bar_.SelectedChip();
+    if (!device) {
+        prompter_.ShowMessage(Text(QT_TRANSLATE_NOOP("CDocumentFlows", "No device is chosen: choose one in the Settings "
+                                                                       "bar for the new image.")),
+                              MessageIcon::Error);
+        return nullptr;
+    }
     Close();
-    session_.New(bar_.GetSelectedDevice());
+    session_.New(*device);
     window_.ShowDocument();
     return session_.Document();
 }
@@ -104,9 +138,10 @@ bool CDocumentFlows::OpenChosen(const std::function<std::optional<std::filesyste
 bool CDocumentFlows::Open(const std::filesystem::path& path) {
     // A file handed over by a second start may come while a dialog or a run holds the image.
     if (window_.ImageInUse()) {
-        prompter_.ShowMessage(path.string() +
-                                  " was not opened: the open image is in use. Finish the board operation or close the "
-                                  "dialog, then open it again.",
+        prompter_.ShowMessage(Text(QT_TRANSLATE_NOOP("CDocumentFlows",
+                                                      "%1 was not opened: the open image is in use. Finish the board "
+                                                      "operation or close the dialog, then open it again."),
+                                   path.string()),
                               MessageIcon::Warning);
         return false;
     }
@@ -124,7 +159,7 @@ bool CDocumentFlows::Recover(std::unique_ptr<CHexDoc> doc, const std::filesystem
 
 bool CDocumentFlows::Load(const std::filesystem::path& path) {
     Close();
-    const FileResult result = session_.Open(path, bar_.GetSelectedDevice());
+    const FileResult result = session_.Open(path, bar_.SelectedChip());
     const bool opened = result.IsOk();
     if (opened) window_.ShowDocument();
     Watch(result.content);
@@ -132,12 +167,20 @@ bool CDocumentFlows::Load(const std::filesystem::path& path) {
     return opened;
 }
 
-std::optional<LogLine> CDocumentFlows::CompareWith(const std::filesystem::path& path) {
+std::optional<CDocumentFlows::Comparison> CDocumentFlows::CompareWith(const std::filesystem::path& path) {
     CHexDoc* image = session_.Document();
     if (!image) return std::nullopt;
+    // The worker marks the same cells during a run.
+    if (window_.ImageInUse())
+        return Comparison{{Text(QT_TRANSLATE_NOOP("CDocumentFlows", "%1 was not compared: a board operation is "
+                                                                    "using the image. Compare it again when the "
+                                                                    "operation is over."),
+                                path.string()),
+                           MsgError},
+                          false};
     CHexDoc file;
-    if (!LoadDocument(file, path, image->GetDeviceName(), prompter_).IsOk()) return std::nullopt;
-    return VerifyCountLine(CompareWithFileImage(*image, file, !IsHexFileName(path)));
+    if (!LoadDocument(file, path, image->Device(), prompter_).IsOk()) return std::nullopt;
+    return Comparison{VerifyCountLine(CompareWithFileImage(*image, file, !IsHexFileName(path))), true};
 }
 
 void CDocumentFlows::RememberRecent(const std::string& path, bool opened) {
@@ -173,7 +216,7 @@ void CDocumentFlows::FileChanged(const std::filesystem::path& path) {
     }
     // A file that does not load (a build still writing it) leaves the image open as it was.
     window_.HideDocument();
-    const FileResult reloaded = session_.Reload(bar_.GetSelectedDevice());
+    const FileResult reloaded = session_.Reload();
     window_.ShowDocument();
     Watch(reloaded.content);
 }

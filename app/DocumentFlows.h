@@ -5,6 +5,7 @@
 #include "operations/DeviceBarModel.h"
 #include "operations/LogLine.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -49,6 +50,13 @@ DiskChangeStep DecideDiskChange(bool openFile, bool inUse, bool sameContent, boo
 // The question before a reload.
 std::string DiskChangeQuestion(const std::string& path, bool modified);
 
+// The file dialogs keep the filter last left selected ("FilterIndex", counted from 1), whether
+// they end with OK or Cancel. The filter to select when a dialog of `count` filters opens: the
+// remembered one's position, or nothing when it names none of them.
+std::optional<int> RememberedFilter(std::int32_t filterIndex, int count);
+// What "FilterIndex" keeps of the position left selected (-1, none: 0).
+std::int32_t FilterIndexOf(int selected);
+
 // A drop opens one local .hex or .bin file; anything else is refused. Each entry is a dropped
 // item's local path, empty for one that is not a local file.
 std::optional<std::string> DroppedImageFile(const std::vector<std::string>& localPaths);
@@ -69,7 +77,8 @@ public:
     bool SaveAs();
     bool SaveTo(const std::filesystem::path& path);
 
-    // A blank image of the bar's device, without a question (Read Device asks itself).
+    // A blank image of the bar's device, without a question (Read Device asks itself); nothing,
+    // said why, while the bar shows no device of the table.
     CHexDoc* NewImage();
     void New();    // File > New: the question, then a blank image
     void Close();  // without a question
@@ -85,9 +94,14 @@ public:
     bool Recover(std::unique_ptr<CHexDoc> doc, const std::filesystem::path& path);
 
     // Edit > Compare with file: the file, loaded for the image's device, marks the image's cells
-    // as a verify would; the image's values stay. The count's log line, or nothing when there is
-    // no image or the file did not load (the reader said why).
-    std::optional<LogLine> CompareWith(const std::filesystem::path& path);
+    // as a verify would; the image's values stay. The log line (the count, or why nothing was
+    // compared while a run or a dialog has the image) and whether cells were marked; nothing
+    // when there is no image or the file did not load (the reader said why).
+    struct Comparison {
+        LogLine line;
+        bool marked = false;
+    };
+    std::optional<Comparison> CompareWith(const std::filesystem::path& path);
 
     // The watched file changed on disk, or a run that had the image is over.
     void FileChanged(const std::filesystem::path& path);

@@ -20,7 +20,7 @@ std::string CDocumentSession::Name() const { return path_.empty() ? title_ : pat
 
 std::string CDocumentSession::ShortName() const { return path_.empty() ? title_ : path_.filename().string(); }
 
-CHexDoc& CDocumentSession::New(const std::string& device) {
+CHexDoc& CDocumentSession::New(const CHIPINFO& device) {
     Close();
     document_ = std::make_unique<CHexDoc>();
     document_->NewImage(device);
@@ -28,7 +28,7 @@ CHexDoc& CDocumentSession::New(const std::string& device) {
     return *document_;
 }
 
-FileResult CDocumentSession::Open(const std::filesystem::path& path, const std::string& device) {
+FileResult CDocumentSession::Open(const std::filesystem::path& path, const CHIPINFO* device) {
     Close();
     const std::filesystem::path absolute = Absolute(path);
     options_.lastDir = Utils::GetFolder(absolute.string());
@@ -41,20 +41,21 @@ FileResult CDocumentSession::Open(const std::filesystem::path& path, const std::
     return result;
 }
 
-FileResult CDocumentSession::Reload(const std::string& device) {
+FileResult CDocumentSession::Reload() {
+    if (!document_) return FileResult::Refused();
     auto document = std::make_unique<CHexDoc>();
-    FileResult result = LoadDocument(*document, path_, device, prompter_);
+    FileResult result = LoadDocument(*document, path_, document_->Device(), prompter_);
     if (result.IsOk()) document_ = std::move(document);
     return result;
 }
 
-FileResult CDocumentSession::Save(const std::filesystem::path& path, const std::string& device) {
+FileResult CDocumentSession::Save(const std::filesystem::path& path) {
     if (!document_) return FileResult::Refused();
     std::error_code error;
     if (!path_.empty() && std::filesystem::exists(path, error) &&
         !prompter_.AskYesNo("Do you want to overwrite existing file?", MessageIcon::Question))
         return FileResult::Refused();
-    FileResult result = SaveDocument(*document_, path, device, prompter_);
+    FileResult result = SaveDocument(*document_, path, prompter_);
     if (result.IsOk()) {
         path_ = Absolute(path);
         title_ = path_.filename().string();
@@ -62,8 +63,8 @@ FileResult CDocumentSession::Save(const std::filesystem::path& path, const std::
     return result;
 }
 
-bool CDocumentSession::LayOutFor(const std::string& device) {
-    if (!document_ || document_->GetDeviceName() == device) return false;
+bool CDocumentSession::LayOutFor(const CHIPINFO& device) {
+    if (!document_ || document_->Device() == &device) return false;
     document_->ChangeDevice(device);
     return true;
 }

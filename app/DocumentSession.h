@@ -19,6 +19,7 @@ public:
     CDocumentSession(COptions& options, Prompter& prompter) : options_(options), prompter_(prompter) {}
 
     CHexDoc* Document() { return document_.get(); }
+    const CHexDoc* Document() const { return document_.get(); }
     bool HasDocument() const { return document_ != nullptr; }
     const std::filesystem::path& Path() const { return path_; }
     // The full path of a saved or opened image, else its title ("Hex File1", ...).
@@ -28,22 +29,24 @@ public:
     bool IsModified() const { return document_ && document_->IsModified(); }
 
     // A blank image of the device, untitled.
-    CHexDoc& New(const std::string& device);
+    CHexDoc& New(const CHIPINFO& device);
     // Reads the file into a new image laid out for the device (HEX) or as a binary image. On
     // failure the reader has told the user and the session is left without a document.
-    FileResult Open(const std::filesystem::path& path, const std::string& device);
-    // Saves under the path: "Do you want to overwrite existing file?" first when the image
-    // already has a path and the file exists. The image takes the path once saved.
-    FileResult Save(const std::filesystem::path& path, const std::string& device);
-    // Reads the image's file again; on failure the reader has told the user and the image stays.
-    FileResult Reload(const std::string& device);
+    FileResult Open(const std::filesystem::path& path, const CHIPINFO* device);
+    // Saves under the path, in the layout of the image's own device: "Do you want to overwrite
+    // existing file?" first when the image already has a path and the file exists. The image
+    // takes the path once saved.
+    FileResult Save(const std::filesystem::path& path);
+    // Reads the image's file again for the image's own device; on failure the reader has told
+    // the user and the image stays.
+    FileResult Reload();
     void Close();
     // An image brought back from its recovery copy: named by its own file again, or untitled.
     CHexDoc& Adopt(std::unique_ptr<CHexDoc> document, const std::filesystem::path& original);
 
     // A device picked in the device bar: the image is laid out for it, unless it already is.
     // True when the image was laid out again.
-    bool LayOutFor(const std::string& device);
+    bool LayOutFor(const CHIPINFO& device);
     // The board run is over: a read that changed the image made it modified. True then.
     bool RunEnded() { return document_ && document_->EndDeviceRead(); }
 

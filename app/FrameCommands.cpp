@@ -4,7 +4,8 @@
 
 namespace korvane {
 
-std::optional<bool> IsFrameCommandEnabled(int commandId, std::string_view device, bool hasDocument, bool running) {
+std::optional<bool> IsFrameCommandEnabled(int commandId, const CHexDoc* image, bool running) {
+    const bool hasDocument = image != nullptr;
     switch (commandId) {
     case ID_FILE_NEW:
     case ID_FILE_OPEN:
@@ -17,9 +18,13 @@ std::optional<bool> IsFrameCommandEnabled(int commandId, std::string_view device
     case ID_APP_EXIT:
     case ID_RESET_COUNTERS:
     case ID_HELP: return true;
-    case ID_DEVICE_CONFIGURATION: return IsDeviceConfigurationEnabled(device, hasDocument, running);
+    case ID_DEVICE_CONFIGURATION: return IsDeviceConfigurationEnabled(image, running);
     default: return std::nullopt;
     }
+}
+
+bool IsEditCommandEnabled(bool viewAllows, const CHexDoc* image, bool running) {
+    return image && !running && viewAllows;
 }
 
 }  // namespace korvane

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <optional>
-#include <string_view>
 
 namespace korvane {
+
+class CHexDoc;
 
 // Commands of the frame itself, besides the operations' and the Edit commands.
 enum FrameCommandId : int {
@@ -24,6 +25,10 @@ enum FrameCommandId : int {
 
 // Whether one of the frame's own commands is enabled; nothing for the operations' commands.
 // The worker reads and writes the image during a run: it must not change or go away then.
-std::optional<bool> IsFrameCommandEnabled(int commandId, std::string_view device, bool hasDocument, bool running);
+std::optional<bool> IsFrameCommandEnabled(int commandId, const CHexDoc* image, bool running);
+
+// An Edit command goes to the open image's view, which says whether it applies (a selection
+// to copy, an edit to undo); none is enabled while a run has the image.
+bool IsEditCommandEnabled(bool viewAllows, const CHexDoc* image, bool running);
 
 }  // namespace korvane

@@ -197,8 +197,10 @@ void CMainFrame::StartUp(bool upgradeAllowed, bool checksumAllowed) {
 // ---- command states ----
 
 bool CMainFrame::IsEnabled(int commandId, bool running) const {
-    if (IsEditCommand(commandId)) return child_ && !running && child_->View()->IsEditCommandEnabled(commandId);
-    return IsFrameCommandEnabled(commandId, DeviceBarDevice(), session_.HasDocument(), running)
+    const CHexDoc* image = session_.Document();
+    if (IsEditCommand(commandId))
+        return IsEditCommandEnabled(child_ && child_->View()->IsEditCommandEnabled(commandId), image, running);
+    return IsFrameCommandEnabled(commandId, image, running)
         .value_or(operations_->IsCommandEnabled(static_cast<CommandId>(commandId)));
 }
 
@@ -252,10 +254,6 @@ DeviceChangeResult CMainFrame::OnDeviceChanged(DeviceChangeCause cause) {
 
 bool CMainFrame::LayOutImageForDeviceBar() {
     return OnDeviceChanged(DeviceChangeCause::Operation) != DeviceChangeResult::Kept;
-}
-
-Answer CMainFrame::AskYesNoCancel(std::string_view text, MessageIcon icon) {
-    return QtPrompter(this).AskYesNoCancel(text, icon);
 }
 
 void CMainFrame::RefreshPorts() {
@@ -408,11 +406,11 @@ void CMainFrame::CompareFile() {
 }
 
 bool CMainFrame::CompareWithFile(const QString& path) {
-    const std::optional<LogLine> line = queue_->IsRunning() ? std::nullopt : flows_.CompareWith(LocalPath(path));
-    if (!line) return false;
-    log_.Add(*line);
-    RefreshViews();  // the marks are a result, not an edit
-    return true;
+    const auto comparison = flows_.CompareWith(LocalPath(path));
+    if (!comparison) return false;
+    log_.Add(comparison->line);
+    if (comparison->marked) RefreshViews();  // the marks are a result, not an edit
+    return comparison->marked;
 }
 
 void CMainFrame::KeepMessageRecord() {
@@ -473,11 +471,10 @@ QString CMainFrame::AskFileToRead(const QString& title) {
     dialog.setFileMode(QFileDialog::ExistingFile);
     const QStringList filters{tr("Hex Files (*.hex)"), tr("All Files (*)")};
     dialog.setNameFilters(filters);
-    if (options_.filterIndex >= 1 && options_.filterIndex <= filters.size())
-        dialog.selectNameFilter(filters.at(options_.filterIndex - 1));
+    if (const std::optional<int> remembered = RememberedFilter(options_.filterIndex, static_cast<int>(filters.size())))
+        dialog.selectNameFilter(filters.at(*remembered));
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    // The filter the user leaves selected is kept whether the dialog ends with OK or Cancel.
-    options_.filterIndex = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter()) + 1);
+    options_.filterIndex = FilterIndexOf(static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
     return chosen ? dialog.selectedFiles().constFirst() : QString();
 }
 
@@ -509,7 +506,7 @@ void CMainFrame::DeviceConfiguration() {
     CHexDoc* doc = session_.Document();
     if (!doc) return;
     // The bar shows the image's device while its configuration is edited.
-    deviceBarModel_.ShowDevice(doc->GetDeviceName());
+    deviceChange_.ShowImageDevice();
     deviceBar_->Sync();
     if (EditDeviceConfiguration(*doc, *prompter_, this) == ConfigurationResult::Stored) {
         if (child_) child_->View()->RecordEdit();
@@ -559,13 +556,9 @@ void CMainFrame::KeepRecoveryCopies(const std::filesystem::path& folder) {
 void CMainFrame::OfferRecoveryCopies() {
     if (!recovery_ || endingQuietly_) return;
     recovery_->OfferCopies(this, *prompter_, [this](std::unique_ptr<CHexDoc> doc, const RecoveryInfo& info) {
-        const std::string device = doc->GetDeviceName();
         if (!flows_.Recover(std::move(doc), info.original)) return false;
-        // The bar shows the recovered image's device, which a Save lays the file out for.
-        if (!device.empty()) {
-            deviceBarModel_.ShowDevice(device);
-            deviceBar_->Sync();
-        }
+        deviceChange_.ShowImageDevice();
+        deviceBar_->Sync();
         return true;
     });
     UpdateCommandStates();

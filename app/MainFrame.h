@@ -47,8 +47,7 @@ class QtNotificationSink;
 // windows, and the child window of the open image. A thin shell: GUI-free classes decide every
 // rule (CMainFrameOperations, CDeviceBarModel, CDeviceChange, CDocumentFlows, CDocumentSession,
 // CSerialNumberKeeper); this class shows their questions and results and keeps the commands'
-// enabled state up to date. The prompter shows every message box and Yes/No question;
-// Yes/No/Cancel questions ("Save changes to NAME?") are always the window's own boxes.
+// enabled state up to date. The prompter shows every message box and question.
 class CMainFrame final : public QMainWindow, public OperationsUi, private DocumentWindow {
     Q_OBJECT
 public:
@@ -101,8 +100,9 @@ public:
     // OperationsUi
     void ShowMessage(std::string_view text, MessageIcon icon) override { prompter_->ShowMessage(text, icon); }
     bool AskYesNo(std::string_view text, MessageIcon icon) override { return prompter_->AskYesNo(text, icon); }
-    // Yes/No/Cancel questions ("Save changes to NAME?") are always the window's own boxes.
-    Answer AskYesNoCancel(std::string_view text, MessageIcon icon) override;
+    Answer AskYesNoCancel(std::string_view text, MessageIcon icon) override {
+        return prompter_->AskYesNoCancel(text, icon);
+    }
     std::optional<MemoryChoice> ChooseMemories(const MemoryRequest& request) override;
     std::string DeviceBarDevice() const override { return deviceBarModel_.GetSelectedDevice(); }
     bool ConfirmPlacement(const SocketPlacement& placement) override;

@@ -84,10 +84,10 @@ std::string FileNamePart(std::string_view text) {
 // The image is laid out for its device when every memory has the device's size; anything else
 // (a binary image) is kept as its Data bytes.
 bool LaidOutForDevice(const CHexDoc& doc) {
-    const std::string device = doc.GetDeviceName();
-    if (GetChipProgrammingMode(device) == 255) return false;
-    return doc.Code().Size() == GetChipCodeSize(device) && doc.Data().Size() == GetChipDataSize(device) &&
-           doc.Special().Size() == GetChipSpecialSize(device);
+    const CHIPINFO* device = doc.Device();
+    if (!device) return false;
+    return doc.Code().Size() == device->codeSize && doc.Data().Size() == device->dataSize &&
+           doc.Special().Size() == device->specialSize;
 }
 
 // The reasons the readers give, kept for the report instead of shown.
@@ -215,7 +215,7 @@ FileResult CRecoveryFolder::Write(const std::string& key, const CHexDoc& doc, Re
     std::string content;
     if (LaidOutForDevice(doc) || doc.Code().IsPresent() || doc.Special().IsPresent()) {
         StringLineSink sink;
-        WriteIntelHex(doc, sink, doc.GetDeviceName());
+        WriteIntelHex(doc, sink);
         content = sink.Text();
         info.copyFile = key + ".hex";
     } else {
@@ -271,7 +271,7 @@ std::vector<RecoveryOffer> CRecoveryFolder::Offers() const {
         } else if (content->size() != offer.info.copySize || ContentHash(*content) != offer.info.copyHash) {
             offer.problem = "The recovery copy " + copy.string() + " of " + offer.info.Name() +
                             " is damaged: it is not the copy its note " + file.string() + " describes.";
-        } else if (!offer.info.device.empty() && GetChipProgrammingMode(offer.info.device) == 255) {
+        } else if (!offer.info.device.empty() && !FindChip(offer.info.device)) {
             offer.problem = "The recovery copy " + copy.string() + " of " + offer.info.Name() +
                             " is for the device \"" + offer.info.device + "\", which this Korvane does not know.";
         }
@@ -287,13 +287,13 @@ FileResult CRecoveryFolder::Load(const RecoveryOffer& offer, CHexDoc& doc) const
     if (!offer.problem.empty()) return FileResult::Failed(offer.problem);
     CollectingPrompter reasons;
     const std::filesystem::path copy = folder_ / offer.info.copyFile;
-    FileResult loaded = LoadDocument(doc, copy, offer.info.device, reasons);
+    FileResult loaded = LoadDocument(doc, copy, FindChip(offer.info.device), reasons);
     if (!loaded.IsOk()) {
         std::string text = "The recovery copy " + copy.string() + " of " + offer.info.Name() + " cannot be read";
         for (const std::string& message : reasons.messages) text += ": " + message;
         return FileResult::Failed(text);
     }
-    doc.SetDeviceName(offer.info.device);
+    doc.SetDevice(FindChip(offer.info.device));
     doc.SetModified();
     return loaded;
 }

@@ -1,5 +1,7 @@
 #include "app/SerialNumberKeeper.h"
 
+#include <QCoreApplication>
+
 #include <system_error>
 
 namespace korvane {
@@ -14,8 +16,12 @@ void CSerialNumberKeeper::Load() {
     const bool locked = lock->Acquire(file_, lockError);
     SerialNumberSetting setting;
     if (!LoadSerialNumberFile(file_, setting, error)) {
-        error += ". Writes are refused until the serial numbers are fixed: correct the file (it needs a line "
-                 "next=NUMBER) or delete it, then open Operations > Serial Numbers...";
+        error = QCoreApplication::translate("CSerialNumberKeeper",
+                                            "%1. Writes are refused until the serial numbers are fixed: correct the "
+                                            "file (it needs a line next=NUMBER) or delete it, then open Operations > "
+                                            "Serial Numbers...")
+                    .arg(QString::fromStdString(error))
+                    .toStdString();
         log_.AddMessage(error, MsgError);
         production_.RefuseWrites(error);
         return;

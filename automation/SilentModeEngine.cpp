@@ -37,10 +37,11 @@ int CSilentModeEngine::Run(CHexDoc* document, int operation, int port, const std
     }
 
     // A device without a table row would reach the board with programming mode 255.
-    if (!IsChipKnown(chip)) return Fail(SilentBadHexFile, "unknown device \"" + chip + "\"");
+    const CHIPINFO* device = FindChip(chip);
+    if (!device) return Fail(SilentBadHexFile, "unknown device \"" + chip + "\"");
     StreamLineSource lines(stream);
     SilentPrompter quiet;
-    const FileResult loaded = ReadIntelHex(*document, lines, chip, quiet);
+    const FileResult loaded = ReadIntelHex(*document, lines, *device, quiet);
     if (!loaded.IsOk() || stream.bad()) {
         document->DeleteContents();  // whatever the failing lines placed is not an image
         return Fail(SilentBadHexFile, !loaded.IsOk() ? file + ": " + loaded.message : "cannot read " + file);

@@ -1,6 +1,7 @@
 // The disassembler's hot paths on the largest Code memory of the catalogue (a PIC16F877,
 // 8K words): reading the whole memory into a listing, and painting a full-height Disassembly
 // view. Runs on the offscreen platform.
+#include "catalogue/DeviceTable.h"
 #include "code/CodeListing.h"
 #include "code/windows/DisassemblyView.h"
 #include "image/HexDoc.h"
@@ -19,7 +20,7 @@ namespace {
 // Every Code word defined, with words from all over the instruction set, branches among them.
 CHexDoc FullProgram() {
     CHexDoc doc;
-    doc.NewImage("PIC16F877");
+    doc.NewImage(*FindChip("PIC16F877"));
     ImageMemory& code = doc.Code();
     for (std::uint32_t w = 0; w < code.Size() / 2; ++w) {
         const auto word = static_cast<std::uint16_t>((w * 2654435761U) >> 18 & 0x3FFF);

@@ -1,6 +1,7 @@
 // The hex editor's hot paths on the largest memory of the catalogue (a 24LC256, 32 KiB):
 // painting a full-screen viewport, absorbing a verify's burst of cell marks, and opening a
 // HEX image up to its first screen. Runs on the offscreen platform.
+#include "catalogue/DeviceTable.h"
 #include "automation/Options.h"
 #include "editor/FileView.h"
 #include "editor/HexView.h"
@@ -27,7 +28,7 @@ constexpr const char* kDevice = "24LC256";
 // A full image with varied contents, a few red cells and a selection to paint.
 CHexDoc FullImage() {
     CHexDoc doc;
-    doc.NewImage(kDevice);
+    doc.NewImage(*FindChip(kDevice));
     ImageMemory& data = doc.Data();
     for (std::uint32_t i = 0; i < data.Size(); ++i) {
         data.bytes[i] = static_cast<std::uint8_t>(i * 37);
@@ -101,14 +102,14 @@ void OpenHexAndShowFirstScreen(benchmark::State& state) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "korvane-bench-24lc256.hex";
     {
         StringLineSink sink;
-        WriteIntelHex(FullImage(), sink, kDevice);
+        WriteIntelHex(FullImage(), sink);
         std::ofstream(file, std::ios::binary) << sink.Text();
     }
     COptions options = DeviceOptions();
     SilentPrompter prompter;
     for (auto _ : state) {
         CHexDoc doc;
-        if (LoadDocument(doc, file, kDevice, prompter).status != FileResult::Status::Ok ||
+        if (LoadDocument(doc, file, FindChip(kDevice), prompter).status != FileResult::Status::Ok ||
             doc.Data().Size() != 32768 || doc.Data().marks[0x7FFF] != CellMark::MarkDefined) {
             state.SkipWithError("the HEX image did not load whole");
             break;

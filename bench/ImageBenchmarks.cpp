@@ -1,4 +1,5 @@
 // Throughput of the image file formats and the device checksum, in bytes of HEX text per second.
+#include "catalogue/DeviceTable.h"
 #include "catalogue/DeviceChecksum.h"
 #include "image/IntelHex.h"
 
@@ -12,7 +13,7 @@ namespace {
 // A full image with every cell defined and varied contents.
 CHexDoc FullImage(const char* device) {
     CHexDoc doc;
-    doc.NewImage(device);
+    doc.NewImage(*FindChip(device));
     for (MemoryType type : {MemoryType::Code, MemoryType::Data, MemoryType::Special}) {
         ImageMemory& memory = doc.Memory(type);
         for (std::uint32_t i = 0; i < memory.Size(); ++i)
@@ -21,31 +22,31 @@ CHexDoc FullImage(const char* device) {
     return doc;
 }
 
-std::string HexText(const CHexDoc& doc, const char* device) {
+std::string HexText(const CHexDoc& doc) {
     StringLineSink sink;
-    WriteIntelHex(doc, sink, device);
+    WriteIntelHex(doc, sink);
     return sink.Text();
 }
 
 void WriteHex(benchmark::State& state, const char* device) {
     const CHexDoc doc = FullImage(device);
-    const std::size_t textSize = HexText(doc, device).size();
+    const std::size_t textSize = HexText(doc).size();
     for (auto _ : state) {
         StringLineSink sink;
-        WriteIntelHex(doc, sink, device);
+        WriteIntelHex(doc, sink);
         benchmark::DoNotOptimize(sink.Text().data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(textSize));
 }
 
 void ReadHex(benchmark::State& state, const char* device) {
-    const std::string text = HexText(FullImage(device), device);
+    const std::string text = HexText(FullImage(device));
     SilentPrompter prompter;
     for (auto _ : state) {
         std::istringstream stream(text);
         StreamLineSource lines(stream);
         CHexDoc doc;
-        if (!ReadIntelHex(doc, lines, device, prompter).IsOk()) state.SkipWithError("load failed");
+        if (!ReadIntelHex(doc, lines, *FindChip(device), prompter).IsOk()) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(doc.Code().bytes.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));

@@ -452,19 +452,37 @@ constexpr CHIPINFO kRowTable[] = {
 constexpr std::span<const CHIPINFO> kRows(kRowTable);
 static_assert(kRows.size() == 384);
 
-const CHIPINFO* FindRow(std::string_view name) {
+template <typename Field>
+auto Lookup(std::string_view name, Field field, decltype(field(kRows[0])) unknown) {
+    const CHIPINFO* row = FindChip(name);
+    return row ? field(*row) : unknown;
+}
+
+}  // namespace
+
+const CHIPINFO* FindChip(std::string_view name) {
     const auto it = std::find_if(kRows.begin(), kRows.end(),
                                  [name](const CHIPINFO& row) { return name == row.name; });
     return it == kRows.end() ? nullptr : &*it;
 }
 
-template <typename Field>
-auto Lookup(std::string_view name, Field field, decltype(field(kRows[0])) unknown) {
-    const CHIPINFO* row = FindRow(name);
-    return row ? field(*row) : unknown;
+std::uint32_t MemorySize(const CHIPINFO& chip, MemoryType type) {
+    switch (type) {
+    case MemoryType::Code: return chip.codeSize;
+    case MemoryType::Data: return chip.dataSize;
+    case MemoryType::Special: return chip.specialSize;
+    }
+    return 0;
 }
 
-}  // namespace
+std::uint32_t MemoryBase(const CHIPINFO& chip, MemoryType type) {
+    switch (type) {
+    case MemoryType::Code: return chip.codeBase;
+    case MemoryType::Data: return chip.dataBase;
+    case MemoryType::Special: return chip.specialBase;
+    }
+    return 0;
+}
 
 std::span<const CHIPINFO> ChipRows() { return kRows; }
 const CHIPINFO& GetChipRow(std::size_t index) { return kRows[index]; }
@@ -476,10 +494,10 @@ void FillChipNameList(std::vector<std::string>& names) {
     for (const CHIPINFO& row : kRows) names.emplace_back(row.name);
 }
 
-bool IsChipKnown(std::string_view name) { return FindRow(name) != nullptr; }
+bool IsChipKnown(std::string_view name) { return FindChip(name) != nullptr; }
 
 int GetChipIndex(std::string_view name) {
-    const CHIPINFO* row = FindRow(name);
+    const CHIPINFO* row = FindChip(name);
     return row ? static_cast<int>(row - kRows.data()) : -1;
 }
 
@@ -493,12 +511,8 @@ std::uint32_t GetChipSpecialSize(std::string_view name) {
     return Lookup(name, [](const CHIPINFO& r) { return r.specialSize; }, 0);
 }
 std::uint32_t GetChipMemorySize(std::string_view name, MemoryType type) {
-    switch (type) {
-    case MemoryType::Code: return GetChipCodeSize(name);
-    case MemoryType::Data: return GetChipDataSize(name);
-    case MemoryType::Special: return GetChipSpecialSize(name);
-    }
-    return 0;
+    const CHIPINFO* row = FindChip(name);
+    return row ? MemorySize(*row, type) : 0;
 }
 std::uint32_t GetChipMemoryCells(std::string_view name, MemoryType type) {
     return GetChipMemorySize(name, type) / (HoldsWords(type) ? 2 : 1);
@@ -512,9 +526,9 @@ std::uint32_t GetChipDataBase(std::string_view name) {
 std::uint32_t GetChipSpecialBase(std::string_view name) {
     return Lookup(name, [](const CHIPINFO& r) { return r.specialBase; }, 0);
 }
-std::uint8_t GetChipSpecFeatures(std::string_view name) {
-    return Lookup(name, [](const CHIPINFO& r) { return static_cast<std::uint8_t>(r.specFeaturesId); },
-                  255);
+std::uint8_t GetChipSpecFeatures(std::string_view name) { return SpecFeatures(FindChip(name)); }
+std::uint8_t SpecFeatures(const CHIPINFO* device) {
+    return device ? static_cast<std::uint8_t>(device->specFeaturesId) : 255;
 }
 std::uint8_t GetChipProgrammingMode(std::string_view name) {
     return Lookup(name, [](const CHIPINFO& r) { return r.programmingMode; },

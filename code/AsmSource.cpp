@@ -1,8 +1,8 @@
 #include "code/AsmSource.h"
 
+#include "catalogue/DeviceTable.h"
 #include "code/CodeListing.h"
 #include "code/ConfigWords.h"
-#include "catalogue/DeviceTable.h"
 #include "image/HexDoc.h"
 
 #include <algorithm>
@@ -44,10 +44,10 @@ struct UserId {
 
 std::vector<UserId> UserIds(const CHexDoc& doc) {
     std::vector<UserId> ids;
-    if (CoreOf(doc.GetDeviceName()) != PicCore::MidRange14) return ids;
+    if (CoreOf(doc.Device()) != PicCore::MidRange14) return ids;
     const ImageMemory& special = doc.Special();
     if (special.Size() < 2 * kUserIdWords || special.marks.size() < 2 * kUserIdWords) return ids;
-    const std::uint32_t base = GetChipSpecialBase(doc.GetDeviceName()) / 2;
+    const std::uint32_t base = doc.Device()->specialBase / 2;
     for (std::uint32_t i = 0; i < kUserIdWords; ++i)
         ids.push_back({base + i, static_cast<std::uint16_t>(special.bytes[2 * i] << 8 | special.bytes[2 * i + 1]),
                        special.marks[2 * i] != CellMark::MarkEmpty && special.marks[2 * i + 1] != CellMark::MarkEmpty});

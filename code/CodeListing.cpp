@@ -8,10 +8,10 @@
 namespace korvane::code {
 
 CodeListing::CodeListing(const CHexDoc& doc) {
-    const std::optional<PicCore> core = CoreOf(doc.GetDeviceName());
+    const std::optional<PicCore> core = CoreOf(doc.Device());
     if (!core) return;
     const ImageMemory& memory = doc.Code();
-    *this = CodeListing(*core, code::ProgramWords(doc.GetDeviceName()), memory.bytes, memory.marks);
+    *this = CodeListing(*core, code::ProgramWords(doc.Device()), memory.bytes, memory.marks);
 }
 
 CodeListing::CodeListing(PicCore core, std::uint32_t programWords, std::span<const std::uint8_t> bytes,

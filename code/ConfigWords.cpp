@@ -20,7 +20,7 @@ std::string_view Trimmed(std::string_view text) {
 }  // namespace
 
 std::optional<std::uint16_t> ConfigWordOf(const CHexDoc& doc) {
-    const ConfigDispatchRow* dispatch = FindConfigDispatch(GetChipSpecFeatures(doc.GetDeviceName()));
+    const ConfigDispatchRow* dispatch = FindConfigDispatch(SpecFeatures(doc.Device()));
     if (!dispatch || !IsConfigWordUsable(doc, dispatch->wordIndex)) return std::nullopt;
     const std::vector<CellMark>& marks = doc.Special().marks;
     const std::size_t high = 2 * std::size_t{dispatch->wordIndex};

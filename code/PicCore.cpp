@@ -129,20 +129,17 @@ constexpr Fields FieldsOf(PicCore core) {
 
 }  // namespace
 
-std::optional<PicCore> CoreOf(std::string_view deviceName) {
-    const int index = GetChipIndex(deviceName);
-    if (index < 0) return std::nullopt;
-    const CHIPINFO& row = GetChipRow(static_cast<std::size_t>(index));
-    if (IsSerialEepromMode(row.programmingMode)) return std::nullopt;
-    if (row.wordBits == 12) return PicCore::Baseline12;
-    if (row.wordBits == 14) return PicCore::MidRange14;
+std::optional<PicCore> CoreOf(const CHIPINFO* device) {
+    if (!device || IsSerialEepromMode(device->programmingMode)) return std::nullopt;
+    if (device->wordBits == 12) return PicCore::Baseline12;
+    if (device->wordBits == 14) return PicCore::MidRange14;
     return std::nullopt;
 }
 
-std::uint32_t ProgramWords(std::string_view deviceName) {
-    const std::optional<PicCore> core = CoreOf(deviceName);
+std::uint32_t ProgramWords(const CHIPINFO* device) {
+    const std::optional<PicCore> core = CoreOf(device);
     if (!core) return 0;
-    const std::uint32_t codeWords = GetChipCodeSize(deviceName) / 2;
+    const std::uint32_t codeWords = device->codeSize / 2;
     // 12-bit program memories are whole multiples of 128 words; the four user ID words
     // after them (on every part but the PIC16C52) hold no program.
     if (*core == PicCore::Baseline12) return codeWords / 128 * 128;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/ChipInfo.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -11,12 +13,12 @@ namespace korvane::code {
 // The two PIC instruction sets of the catalogue, named by their word width.
 enum class PicCore : std::uint8_t { Baseline12, MidRange14 };
 
-// The core of a device; nothing for a serial EEPROM or an unknown name.
-std::optional<PicCore> CoreOf(std::string_view deviceName);
+// The core of a device; nothing for a serial EEPROM or no device.
+std::optional<PicCore> CoreOf(const CHIPINFO* device);
 
 // Words of program memory: the Code memory without the user ID words that 12-bit parts keep
 // after it. 0 for a device without a PIC core.
-std::uint32_t ProgramWords(std::string_view deviceName);
+std::uint32_t ProgramWords(const CHIPINFO* device);
 
 // The bits a word of the core holds; the rest of a 16-bit image word is ignored when decoding,
 // as a chip would.

@@ -177,7 +177,7 @@ std::optional<ConfigEditor> OpenConfigEditor(CHexDoc& doc, std::uint8_t specFeat
 }
 
 std::optional<ConfigEditor> OpenConfigEditor(CHexDoc& doc) {
-    return OpenConfigEditor(doc, GetChipSpecFeatures(doc.GetDeviceName()));
+    return OpenConfigEditor(doc, SpecFeatures(doc.Device()));
 }
 
 }  // namespace korvane

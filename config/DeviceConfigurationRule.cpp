@@ -1,12 +1,11 @@
 #include "config/DeviceConfigurationRule.h"
 
-#include "catalogue/DeviceTable.h"
+#include "image/HexDoc.h"
 
 namespace korvane {
 
-bool IsDeviceConfigurationEnabled(std::string_view selectedDevice, bool hasActiveImage, bool runActive) {
-    // An unknown name has mode 255, which counts as no PIC.
-    return hasActiveImage && !runActive && !IsSerialEepromMode(GetChipProgrammingMode(selectedDevice));
+bool IsDeviceConfigurationEnabled(const CHexDoc* image, bool runActive) {
+    return image && image->Device() && !runActive && !IsSerialEepromMode(image->Device()->programmingMode);
 }
 
 }  // namespace korvane

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <string_view>
-
 namespace korvane {
 
-// "Device configuration" is offered only for a PIC selected in the device bar (programming
-// mode below 65), with an image open and no board run active. An EEPROM or an unknown name
-// in the bar disables it, whatever device the image was made for.
-bool IsDeviceConfigurationEnabled(std::string_view selectedDevice, bool hasActiveImage, bool runActive);
+class CHexDoc;
+
+// "Device configuration" is offered only for an open image of a PIC (programming mode below 65)
+// and no board run active. The image's own device decides, whatever the Settings bar shows: the
+// dialog edits that device's configuration word. An EEPROM image, or a binary image without a
+// device, disables it.
+bool IsDeviceConfigurationEnabled(const CHexDoc* image, bool runActive);
 
 }  // namespace korvane

@@ -8,8 +8,8 @@
 #include "editor/GotoAddressDialog.h"
 #include "editor/HexView.h"
 #include "editor/MemoryTabs.h"
-#include "operations/windows/QtPrompter.h"
 #include "image/HexDoc.h"
+#include "operations/windows/QtPrompter.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -73,7 +73,7 @@ void CFileView::AddTab(MemoryType type, const QString& label, bool wordMode) {
 
 void CFileView::RebuildTabs() {
     RemoveTabs();
-    for (const MemoryTab& tab : BuildMemoryTabs(doc_, options_.chipName))
+    for (const MemoryTab& tab : BuildMemoryTabs(doc_))
         AddTab(tab.memory, QString::fromStdString(tab.label), tab.wordMode);
     setCurrentIndex(count() > 0 ? 0 : -1);
     history_.Reset(doc_, !doc_.IsModified());

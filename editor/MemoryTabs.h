@@ -20,10 +20,10 @@ struct MemoryTab {
     bool operator==(const MemoryTab&) const = default;
 };
 
-// The tabs of a document, Code, Data, Special, skipping absent memories. The selected
-// device decides the 93XX x16 case: its Code memory is captioned "Data", and a Data
-// memory (a binary image) is shown in words.
-std::vector<MemoryTab> BuildMemoryTabs(const CHexDoc& doc, std::string_view selectedDevice);
+// The tabs of a document, Code, Data, Special, skipping absent memories. The image's own
+// device decides the 93XX x16 case: its Code memory is captioned "Data", and a Data memory it
+// was given (a binary image laid out for it) is shown in words.
+std::vector<MemoryTab> BuildMemoryTabs(const CHexDoc& doc);
 
 // Addresses in a memory's own units (words for Code and Special, bytes for Data) against
 // the byte offsets of its view.

@@ -1,6 +1,7 @@
 // The binary loader: the first input byte gives the answer to the length question and whether
 // the rest is repeated past 64 KB; the rest is the file.
 
+#include "catalogue/DeviceTable.h"
 #include "fuzz/FuzzCheck.h"
 #include "image/BinaryFile.h"
 #include "tests/support/FakePrompter.h"
@@ -53,13 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (content.size() <= kMaxBinaryImageSize) content += payload;
 
     CHexDoc doc;
-    doc.SetDeviceName("PIC16F84");
+    doc.SetDevice(FindChip("PIC16F84"));
     FakePrompter prompter(yes);
     const FileResult result = ReadBinaryFile(doc, scratch.Hold(content), prompter);
 
     const bool tooLong = content.size() > kMaxBinaryImageSize;
     FUZZ_CHECK(prompter.questions.size() == (tooLong ? 1U : 0U));
-    FUZZ_CHECK(doc.GetDeviceName() == "PIC16F84");  // the device plays no part
+    FUZZ_CHECK(doc.Device() == FindChip("PIC16F84"));  // the device plays no part
     switch (result.status) {
     case FileResult::Status::Refused:
         FUZZ_CHECK(tooLong && !yes);

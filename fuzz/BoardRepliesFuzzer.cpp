@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool cancelled = data[0] >= 250;
 
     CHexDoc doc;
-    doc.NewImage(device);
+    doc.NewImage(*FindChip(device));
     ImageMemory& image = doc.Memory(memory);
     // Marks from the input's own bytes, so that write and verify walk broken runs too.
     for (std::size_t i = 0; i < image.marks.size(); ++i)

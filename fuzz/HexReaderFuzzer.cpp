@@ -23,7 +23,6 @@ constexpr std::array kDevices = {
     "24LC00",     // the smallest byte EEPROM
     "24LC256",    // the largest byte EEPROM
     "93C46B",     // 93XX in x16: words in Code
-    "NO-SUCH-CHIP",
 };
 
 struct Load {
@@ -32,15 +31,16 @@ struct Load {
     FakePrompter prompter;
 };
 
-void Read(Load& load, const std::string& text, const char* device) {
+void Read(Load& load, const std::string& text, const CHIPINFO& device) {
     std::istringstream stream(text);
     StreamLineSource lines(stream);
     load.result = ReadIntelHex(load.doc, lines, device, load.prompter);
 }
 
-std::string Write(const CHexDoc& doc, const char* device) {
+// In the layout of the image's own device.
+std::string Write(const CHexDoc& doc) {
     StringLineSink sink;
-    WriteIntelHex(doc, sink, device);
+    WriteIntelHex(doc, sink);
     return sink.Text();
 }
 
@@ -48,7 +48,7 @@ std::string Write(const CHexDoc& doc, const char* device) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const char* device = kDevices[data[0] % kDevices.size()];
+    const CHIPINFO& device = *FindChip(kDevices[data[0] % kDevices.size()]);
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
     Load load;
@@ -57,10 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The image is laid out for the device whatever the file holds.
     for (MemoryType type : kMemoryOrder) {
         const ImageMemory& memory = load.doc.Memory(type);
-        FUZZ_CHECK(memory.Size() == GetChipMemorySize(device, type));
+        FUZZ_CHECK(memory.Size() == MemorySize(device, type));
         FUZZ_CHECK(memory.marks.size() == memory.bytes.size());
     }
-    FUZZ_CHECK(load.doc.GetDeviceName() == device);
+    FUZZ_CHECK(load.doc.Device() == &device);
     FUZZ_CHECK(load.prompter.questions.empty());
 
     // A failed load shows exactly one message, the one it returns; a load that works shows none.
@@ -72,10 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(load.prompter.messages.empty());
 
     // What the writer makes of the image reads back, and writes again as the same text.
-    const std::string first = Write(load.doc, device);
+    const std::string first = Write(load.doc);
     Load again;
     Read(again, first, device);
     FUZZ_CHECK(again.result.IsOk());
-    FUZZ_CHECK(Write(again.doc, device) == first);
+    FUZZ_CHECK(Write(again.doc) == first);
     return 0;
 }

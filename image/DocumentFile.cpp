@@ -36,9 +36,16 @@ bool IsHexFileName(const std::filesystem::path& path) {
     return EqualsIgnoringCase(extension, "hex");
 }
 
-FileResult LoadDocument(CHexDoc& doc, const std::filesystem::path& path, std::string_view deviceName,
+FileResult LoadDocument(CHexDoc& doc, const std::filesystem::path& path, const CHIPINFO* device,
                         Prompter& prompter) {
     if (!IsHexFileName(path)) return ReadBinaryFile(doc, path, prompter);
+    if (!device) {
+        std::string text = FormatText("%s was not opened: an Intel HEX file is read for a device. Choose the device "
+                                      "in the Settings bar, then open it again.",
+                                      platform::Utf8Of(path).c_str());
+        prompter.ShowMessage(text, MessageIcon::Error);
+        return FileResult::Failed(std::move(text));
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         std::string text = SystemError("open", path);
@@ -58,22 +65,21 @@ FileResult LoadDocument(CHexDoc& doc, const std::filesystem::path& path, std::st
         if (file.bad()) return readFailed();
         std::istringstream text(std::move(content));
         StreamLineSource lines(text);
-        FileResult result = ReadIntelHex(doc, lines, deviceName, prompter);
+        FileResult result = ReadIntelHex(doc, lines, *device, prompter);
         if (result.IsOk()) result.content = std::move(text).str();
         return result;
     }
     StreamLineSource lines(file);
-    FileResult result = ReadIntelHex(doc, lines, deviceName, prompter);
+    FileResult result = ReadIntelHex(doc, lines, *device, prompter);
     if (result.IsOk() && file.bad()) return readFailed();
     return result;
 }
 
-FileResult SaveDocument(CHexDoc& doc, const std::filesystem::path& path, std::string_view deviceName,
-                        Prompter& prompter) {
+FileResult SaveDocument(CHexDoc& doc, const std::filesystem::path& path, Prompter& prompter) {
     std::string content;
     if (IsHexFileName(path)) {
         StringLineSink sink;
-        WriteIntelHex(doc, sink, deviceName);
+        WriteIntelHex(doc, sink);
         content = sink.Text();
     } else if (FileResult chosen = WriteBinaryImage(doc, content, prompter); !chosen.IsOk()) {
         return chosen;

@@ -13,15 +13,15 @@ namespace korvane {
 // every other file is a raw binary image.
 bool IsHexFileName(const std::filesystem::path& path);
 
-// Loads the file into the image by the extension rule. HEX files are laid out for the device.
-FileResult LoadDocument(CHexDoc& doc, const std::filesystem::path& path, std::string_view deviceName,
+// Loads the file into the image by the extension rule. A HEX file is laid out for the device,
+// which it needs (refused without one); a binary file takes no device.
+FileResult LoadDocument(CHexDoc& doc, const std::filesystem::path& path, const CHIPINFO* device,
                         Prompter& prompter);
 
-// Saves the image by the extension rule (HEX in the device's layout). The file is replaced
-// only once the new content is complete on disk: a refused or failed save leaves it as it was.
-// A successful save clears the views' change flags.
-FileResult SaveDocument(CHexDoc& doc, const std::filesystem::path& path, std::string_view deviceName,
-                        Prompter& prompter);
+// Saves the image by the extension rule, a HEX file in the layout of the image's own device.
+// The file is replaced only once the new content is complete on disk: a refused or failed save
+// leaves it as it was. A successful save clears the views' change flags.
+FileResult SaveDocument(CHexDoc& doc, const std::filesystem::path& path, Prompter& prompter);
 
 // Replaces the file's content atomically and durably (write a temporary file beside it, flush
 // it, rename it, flush the folder).

@@ -16,26 +16,6 @@ void FillBlank(ImageMemory& memory, MemoryType type, std::uint32_t from, std::ui
         memory.bytes[i] = (type == MemoryType::Data || i % 2 == 1) ? kBlankDataByte : HighByte(blankWord);
 }
 
-struct DeviceSizes {
-    std::uint32_t data, code, special;
-    std::uint16_t blankWord;
-
-    explicit DeviceSizes(std::string_view name)
-        : data(GetChipDataSize(name)),
-          code(GetChipCodeSize(name)),
-          special(GetChipSpecialSize(name)),
-          blankWord(BlankWord(GetChipWordBits(name))) {}
-
-    std::uint32_t Of(MemoryType type) const {
-        switch (type) {
-        case MemoryType::Data: return data;
-        case MemoryType::Code: return code;
-        case MemoryType::Special: return special;
-        }
-        return 0;
-    }
-};
-
 // Cutting the memory to newSize loses a defined cell that is not erased. Erased cells come
 // back as they were when the memory grows again.
 bool DropsValues(const ImageMemory& memory, MemoryType type, std::uint32_t newSize, std::uint16_t blankWord) {
@@ -76,22 +56,22 @@ void CHexDoc::DeleteContents() {
     for (ImageMemory& memory : memories_) memory.Free();
 }
 
-void CHexDoc::NewImage(std::string_view deviceName) {
+void CHexDoc::NewImage(const CHIPINFO& device) {
     DeleteContents();
-    const DeviceSizes sizes(deviceName);
     for (MemoryType type : kAllMemories) {
         ImageMemory& memory = Memory(type);
-        memory.Assign(sizes.Of(type), 0x00, CellMark::MarkDefined);
-        FillBlank(memory, type, 0, sizes.blankWord);
+        memory.Assign(MemorySize(device, type), 0x00, CellMark::MarkDefined);
+        FillBlank(memory, type, 0, BlankWord(device.wordBits));
     }
-    deviceName_ = deviceName;
+    device_ = &device;
 }
 
-void CHexDoc::LayOutEmpty(std::string_view deviceName) {
-    const DeviceSizes sizes(deviceName);
-    for (MemoryType type : kAllMemories) Memory(type).Assign(sizes.Of(type), 0x00, CellMark::MarkEmpty);
-    deviceName_ = deviceName;
+void CHexDoc::LayOutEmpty(const CHIPINFO& device) {
+    for (MemoryType type : kAllMemories) Memory(type).Assign(MemorySize(device, type), 0x00, CellMark::MarkEmpty);
+    device_ = &device;
 }
+
+std::uint16_t CHexDoc::OwnBlankWord() const { return BlankWord(device_ ? device_->wordBits : 0); }
 
 void CHexDoc::SetBinaryImage(std::vector<std::uint8_t> bytes) {
     DeleteContents();
@@ -100,15 +80,14 @@ void CHexDoc::SetBinaryImage(std::vector<std::uint8_t> bytes) {
     data.bytes = std::move(bytes);
 }
 
-void CHexDoc::ChangeDevice(std::string_view deviceName) {
+void CHexDoc::ChangeDevice(const CHIPINFO& device) {
     // The views are rebuilt for the new layout: what they changed belongs to the image.
     if (IsModified()) modified_ = true;
-    const std::uint16_t oldBlankWord = BlankWord(GetChipWordBits(deviceName_));
-    const DeviceSizes sizes(deviceName);
+    const std::uint16_t oldBlankWord = OwnBlankWord();
     for (MemoryType type : kAllMemories) {
         ImageMemory& memory = Memory(type);
         const std::uint32_t oldSize = memory.Size();
-        const std::uint32_t newSize = sizes.Of(type);
+        const std::uint32_t newSize = MemorySize(device, type);
         if (DropsValues(memory, type, newSize, oldBlankWord)) modified_ = true;
         if (newSize == 0) {
             memory.Free();
@@ -116,17 +95,15 @@ void CHexDoc::ChangeDevice(std::string_view deviceName) {
         }
         memory.bytes.resize(newSize);
         memory.marks.resize(newSize, CellMark::MarkDefined);
-        FillBlank(memory, type, oldSize, sizes.blankWord);
+        FillBlank(memory, type, oldSize, BlankWord(device.wordBits));
     }
-    deviceName_ = deviceName;
+    device_ = &device;
 }
 
-std::vector<MemoryType> CHexDoc::MemoriesCutBy(std::string_view deviceName) const {
-    const std::uint16_t oldBlankWord = BlankWord(GetChipWordBits(deviceName_));
-    const DeviceSizes sizes(deviceName);
+std::vector<MemoryType> CHexDoc::MemoriesCutBy(const CHIPINFO& device) const {
     std::vector<MemoryType> cut;
     for (MemoryType type : kMemoryOrder)
-        if (DropsValues(Memory(type), type, sizes.Of(type), oldBlankWord)) cut.push_back(type);
+        if (DropsValues(Memory(type), type, MemorySize(device, type), OwnBlankWord())) cut.push_back(type);
     return cut;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "catalogue/ChipInfo.h"
 #include "catalogue/MemoryTypes.h"
 
 #include <array>
 #include <optional>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace korvane {
@@ -26,22 +26,24 @@ struct ImageMemory {
 
 // The memory image of the open document: Code, Data and Special memories of one device.
 // Word memories hold each word high byte first (word w at bytes 2w and 2w+1).
+// The image owns its device: whatever lays it out, writes or shows it takes the device from
+// here, never from what the Settings bar shows now. A binary image has none until one is given.
 class CHexDoc {
 public:
     // A blank image of the device: erased values, every cell defined.
-    void NewImage(std::string_view deviceName);
-    // All memories absent; the device name stays.
+    void NewImage(const CHIPINFO& device);
+    // All memories absent; the device stays.
     void DeleteContents();
     // Memories sized for the device, every cell 0x00 and empty: the start of a HEX load.
-    void LayOutEmpty(std::string_view deviceName);
+    void LayOutEmpty(const CHIPINFO& device);
     // A binary image: only a Data memory holding these bytes, every cell defined.
     void SetBinaryImage(std::vector<std::uint8_t> bytes);
     // Re-lays the image for another device, keeping what fits. The views' changes stay with the
     // image, and dropping a cell that holds a value other than the erased one is a change itself.
-    void ChangeDevice(std::string_view deviceName);
+    void ChangeDevice(const CHIPINFO& device);
     // The memories, in the order Code, Data, Special, of which ChangeDevice would drop a
     // defined cell holding something other than the erased value.
-    std::vector<MemoryType> MemoriesCutBy(std::string_view deviceName) const;
+    std::vector<MemoryType> MemoriesCutBy(const CHIPINFO& device) const;
 
     // Address is a word address for Code and Special, a byte address for Data.
     // Addresses outside the memory are ignored.
@@ -51,8 +53,13 @@ public:
     // write or verify.
     bool DefinesAnyCell() const;
 
-    std::string GetDeviceName() const { return deviceName_; }
-    void SetDeviceName(std::string_view deviceName) { deviceName_ = deviceName; }
+    // The device the image is laid out for; nullptr for a binary image that was given none.
+    const CHIPINFO* Device() const { return device_; }
+    // Its name, empty without a device.
+    std::string GetDeviceName() const { return device_ ? device_->name : std::string(); }
+    // Names the device of memories that already have its layout (a binary file taken as one of
+    // the device's memories, a recovered image), without laying them out again.
+    void SetDevice(const CHIPINFO* device) { device_ = device; }
 
     ImageMemory& Memory(MemoryType type);
     const ImageMemory& Memory(MemoryType type) const;
@@ -79,11 +86,13 @@ public:
 
 private:
     static std::size_t Slot(MemoryType type);
+    // The erased word of the image's own device (0xFFFF without one).
+    std::uint16_t OwnBlankWord() const;
     void SetCellMark(std::uint32_t address, MemoryType type, CellMark mark);
 
     std::array<ImageMemory, 3> memories_;   // Data, Code, Special
     std::array<MemoryView*, 3> views_{};    // not owned; the views detach themselves
-    std::string deviceName_;
+    const CHIPINFO* device_ = nullptr;  // a row of the device table
     bool modified_ = false;
     std::optional<std::array<ImageMemory, 3>> beforeRead_;
 };

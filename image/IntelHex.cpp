@@ -49,15 +49,16 @@ struct Device {
     std::uint32_t codeBase, dataBase, specialBase;
     bool eeprom, wordEeprom;
 
-    explicit Device(std::string_view name)
-        : codeSize(GetChipCodeSize(name)),
-          dataSize(GetChipDataSize(name)),
-          specialSize(GetChipSpecialSize(name)),
-          codeBase(GetChipCodeBase(name)),
-          dataBase(GetChipDataBase(name)),
-          specialBase(GetChipSpecialBase(name)),
-          eeprom(IsSerialEepromMode(GetChipProgrammingMode(name))),
-          wordEeprom(IsWordEepromMode(GetChipProgrammingMode(name))) {}
+    // Without a device (a binary image given none), the bytes as they are, from address 0.
+    explicit Device(const CHIPINFO* chip)
+        : codeSize(chip ? chip->codeSize : 0),
+          dataSize(chip ? chip->dataSize : 0),
+          specialSize(chip ? chip->specialSize : 0),
+          codeBase(chip ? chip->codeBase : 0),
+          dataBase(chip ? chip->dataBase : 0),
+          specialBase(chip ? chip->specialBase : 0),
+          eeprom(!chip || IsSerialEepromMode(chip->programmingMode)),
+          wordEeprom(chip && IsWordEepromMode(chip->programmingMode)) {}
 };
 
 // A word record covers whole words, from the word of its first byte to the word of its last:
@@ -278,10 +279,9 @@ std::size_t WholeMemoryText(const ImageMemory& memory, std::uint32_t base, Layou
 
 }  // namespace
 
-FileResult ReadIntelHex(CHexDoc& doc, LineSource& lines, std::string_view deviceName,
-                        Prompter& prompter) {
-    doc.LayOutEmpty(deviceName);
-    const Device device(deviceName);
+FileResult ReadIntelHex(CHexDoc& doc, LineSource& lines, const CHIPINFO& chip, Prompter& prompter) {
+    doc.LayOutEmpty(chip);
+    const Device device(&chip);
     auto fail = [&prompter](std::string text, MessageIcon icon) {
         prompter.ShowMessage(text, icon);
         return FileResult::Failed(std::move(text));
@@ -323,8 +323,8 @@ FileResult ReadIntelHex(CHexDoc& doc, LineSource& lines, std::string_view device
     return FileResult::Ok();
 }
 
-void WriteIntelHex(const CHexDoc& doc, LineSink& sink, std::string_view layoutDevice) {
-    const Device device(layoutDevice);
+void WriteIntelHex(const CHexDoc& doc, LineSink& sink) {
+    const Device device(doc.Device());
     const Layout dataLayout = device.eeprom ? Layout::Byte : Layout::PicData;
     sink.Reserve(WholeMemoryText(doc.Code(), device.codeBase, Layout::Word) +
                  WholeMemoryText(doc.Data(), device.dataBase, dataLayout) +

@@ -184,16 +184,15 @@ void CDeviceBarModel::RefillDevices() {
     options_.manufact = maker;
 }
 
-void CDeviceBarModel::ShowDevice(std::string_view name) {
-    if (!IsChipKnown(name)) return;
-    if (devices_.IndexOf(name) < 0) {
-        const auto row = std::find_if(ChipRows().begin(), ChipRows().end(),
-                                      [&](const CHIPINFO& chip) { return name == chip.name; });
-        manufacturers_.current = manufacturers_.IndexOf(row->manufacturer);
-        options_.chipName = name;
+const CHIPINFO* CDeviceBarModel::SelectedChip() const { return FindChip(GetSelectedDevice()); }
+
+void CDeviceBarModel::ShowDevice(const CHIPINFO& device) {
+    if (devices_.IndexOf(device.name) < 0) {
+        manufacturers_.current = manufacturers_.IndexOf(device.manufacturer);
+        options_.chipName = device.name;
         RefillDevices();
     }
-    SelectDevice(name);
+    SelectDevice(device.name);
 }
 
 }  // namespace korvane

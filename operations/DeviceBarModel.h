@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/Options.h"
+#include "catalogue/ChipInfo.h"
 #include "image/Prompter.h"
 
 #include <string>
@@ -46,10 +47,13 @@ public:
     void SelectManufacturer(std::string_view name);  // empty: "[All]"; then the devices are refilled
     void SelectDevice(std::string_view name);         // names outside the list change nothing
     std::string GetSelectedDevice() const { return devices_.CurrentText(); }
+    // The selected device's row: what the next New, Open, Read, Write or Verify targets;
+    // nullptr while no device of the table is selected.
+    const CHIPINFO* SelectedChip() const;
 
     // Puts the bar on a device of the table: the current manufacturer's list when it holds the
     // device, else its own manufacturer's. "ChipName" and "Manufact" follow.
-    void ShowDevice(std::string_view name);
+    void ShowDevice(const CHIPINFO& device);
 
     // The user's picks; a device pick writes "ChipName".
     void PickPort(int index);

@@ -5,6 +5,7 @@
 
 #include "app/RecoveryCopies.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Chips.h"
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/TempFolder.h"
 
@@ -236,7 +237,7 @@ TEST_F(Recovery, ASignalToEndClosesTheWindowAndSavesTheSettings) {
 // The question at start-up is not an answer: ended while it waits, the copy stays for the next.
 TEST_F(Recovery, EndedWhileTheQuestionWaitsTheCopyStays) {
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     doc.Code().bytes[0] = 0x12;
     const CRecoveryFolder copies(Copies());
     RecoveryInfo info;

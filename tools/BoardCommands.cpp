@@ -444,7 +444,7 @@ int BoardRun::Prepare() {
 
     const std::string fileName = request_.file.string();
     if (request_.command == BoardCommand::Write || request_.command == BoardCommand::Verify) {
-        const FileResult loaded = LoadDocument(image_, request_.file, chip, prompter_);
+        const FileResult loaded = LoadDocument(image_, request_.file, FindChip(chip), prompter_);
         if (loaded.status == FileResult::Status::Refused)
             return Fail(kExitFile, prompter_.lastQuestion + " Not confirmed: pass --yes to answer Yes.");
         if (!loaded.IsOk()) return Fail(kExitFile, loaded.message);
@@ -468,7 +468,7 @@ int BoardRun::Prepare() {
         // Its owner made it read-only: replacing it is for --yes to decide, before a long read.
         if (!request_.assumeYes && terminal::IsReadOnlyFile(request_.file))
             return Fail(kExitFile, fileName + " is read-only and is not replaced: pass --yes to replace it");
-        image_.LayOutEmpty(chip);
+        image_.LayOutEmpty(*FindChip(chip));
         if (!IsHexFileName(request_.file)) {
             // A binary file holds one memory: keep only what is read, and settle the binary
             // writer's question before a long read rather than after it.
@@ -495,7 +495,7 @@ int BoardRun::PrepareMacro() {
     } recorder(unknown);
     if (!CheckMacro(macroText_, recorder)) return Fail(kExitFile, request_.macroFile.string() + ": " + unknown);
     if (request_.file.empty()) return kExitOk;
-    const FileResult loaded = LoadDocument(image_, request_.file, request_.chip, prompter_);
+    const FileResult loaded = LoadDocument(image_, request_.file, FindChip(request_.chip), prompter_);
     if (loaded.status == FileResult::Status::Refused)
         return Fail(kExitFile, prompter_.lastQuestion + " Not confirmed: pass --yes to answer Yes.");
     if (!loaded.IsOk()) return Fail(kExitFile, loaded.message);
@@ -762,7 +762,7 @@ bool BoardRun::WaitForBoardToReturn() {
 
 int BoardRun::Finish(int exitCode) {
     if (request_.command == BoardCommand::Read && exitCode == kExitOk) {
-        const FileResult saved = SaveDocument(image_, request_.file, request_.chip, prompter_);
+        const FileResult saved = SaveDocument(image_, request_.file, prompter_);
         if (saved.status == FileResult::Status::Refused)
             return Fail(kExitFile, prompter_.lastQuestion + " Not confirmed: pass --yes to answer Yes.");
         if (!saved.IsOk()) return Fail(kExitFile, saved.message);

@@ -62,18 +62,19 @@ Json StateToJson(const ConfigEditor& editor, const std::optional<std::uint16_t>&
 }  // namespace
 
 int RunConfigEditor(const Console& console, const ConfigRequest& request) {
-    if (!IsChipKnown(request.chip))
+    const CHIPINFO* chip = FindChip(request.chip);
+    if (!chip)
         return Fail(console, kExitUsage,
                     "unknown device \"" + request.chip + "\"; names are case-sensitive, see 'korvanectl devices'");
     CHexDoc doc;
     FlagPrompter prompter(request.assumeYes);
-    if (const FileResult loaded = LoadDocument(doc, request.file, request.chip, prompter); !loaded.IsOk())
+    if (const FileResult loaded = LoadDocument(doc, request.file, chip, prompter); !loaded.IsOk())
         return Fail(console, kExitFile,
                     loaded.status == FileResult::Status::Refused
                         ? prompter.lastQuestion + " Not confirmed: pass --yes to answer Yes."
                         : loaded.message);
     // A binary image carries no device: the editor is the one of the device named.
-    if (doc.GetDeviceName().empty()) doc.SetDeviceName(request.chip);
+    if (!doc.Device()) doc.SetDevice(chip);
 
     std::optional<ConfigEditor> editor = OpenConfigEditor(doc);
     if (!editor) return Fail(console, kExitNotSupported, kConfigNotSupportedText);
@@ -93,7 +94,7 @@ int RunConfigEditor(const Console& console, const ConfigRequest& request) {
     std::optional<std::uint16_t> stored;
     if (request.ok) stored = editor->PressOk();
     if (request.output) {
-        if (const FileResult saved = SaveDocument(doc, *request.output, request.chip, prompter); !saved.IsOk())
+        if (const FileResult saved = SaveDocument(doc, *request.output, prompter); !saved.IsOk())
             return Fail(console, kExitFile,
                         saved.status == FileResult::Status::Refused
                             ? prompter.lastQuestion + " Not confirmed: pass --yes to answer Yes."

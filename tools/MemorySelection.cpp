@@ -190,7 +190,7 @@ std::string TakeBinaryAs(CHexDoc& image, MemoryType type, std::string_view devic
                (type == MemoryType::Code ? "Code" : "Special") + " memory of " + std::string(device) +
                " holds words of 2 bytes";
     image.Memory(type) = std::move(held);
-    image.SetDeviceName(device);
+    image.SetDevice(FindChip(device));
     return ImageOverflowText(image, device, fileName).value_or(std::string());
 }
 

@@ -54,7 +54,7 @@ std::optional<CHexDoc> Load(const Console& console, const std::string& chip, con
     }
     CHexDoc doc;
     FlagPrompter prompter(assumeYes);
-    const FileResult result = LoadDocument(doc, file, chip, prompter);
+    const FileResult result = LoadDocument(doc, file, FindChip(chip), prompter);
     if (!result.IsOk()) {
         exitCode = ReportFileResult(console, result, prompter);
         return std::nullopt;
@@ -233,7 +233,7 @@ int DisassembleImage(const Console& console, const std::string& chip, const std:
     int exitCode = kExitOk;
     std::optional<CHexDoc> doc = Load(console, chip, file, assumeYes, exitCode);
     if (!doc) return exitCode;
-    if (!code::CoreOf(chip))
+    if (!code::CoreOf(FindChip(chip)))
         return Fail(console, kExitNotSupported, "disassembly is for PIC devices; " + chip + " has no program memory");
     // Nothing to read would print a heading alone and pass for a program.
     if (!doc->DefinesAnyCell()) return Fail(console, kExitFile, file.string() + ": the file defines no cells");
@@ -313,8 +313,10 @@ int ConvertImage(const Console& console, const std::string& chip, const std::fil
         for (MemoryType type : kMemoryOrder)
             if (type != *binaryAs) doc->Memory(type).Free();
     }
+    // A binary input carries no device: its HEX file is laid out for the device named.
+    if (!doc->Device()) doc->SetDevice(FindChip(chip));
     FlagPrompter prompter(assumeYes);
-    const FileResult saved = SaveDocument(*doc, output, chip, prompter);
+    const FileResult saved = SaveDocument(*doc, output, prompter);
     return saved.IsOk() ? kExitOk : ReportFileResult(console, saved, prompter);
 }
 

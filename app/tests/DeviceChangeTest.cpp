@@ -1,4 +1,6 @@
 #include "app/DeviceChange.h"
+#include "catalogue/DeviceTable.h"
+#include "tests/support/Chips.h"
 
 #include "tests/support/FakePrompter.h"
 
@@ -15,14 +17,14 @@ enum class Image { None, BlankPic16F84, Pic16F84WithCode, Pic16F877WithHighCode,
 void Prepare(CDocumentSession& session, Image image) {
     switch (image) {
     case Image::None: return;
-    case Image::BlankPic16F84: session.New("PIC16F84"); return;
-    case Image::Pic16F84WithCode: session.New("PIC16F84").Code().bytes[1] = 0x12; return;
-    case Image::Pic16F877WithHighCode: session.New("PIC16F877").Code().bytes[2 * 1500 + 1] = 0x12; return;
+    case Image::BlankPic16F84: session.New(testing::Chip("PIC16F84")); return;
+    case Image::Pic16F84WithCode: session.New(testing::Chip("PIC16F84")).Code().bytes[1] = 0x12; return;
+    case Image::Pic16F877WithHighCode: session.New(testing::Chip("PIC16F877")).Code().bytes[2 * 1500 + 1] = 0x12; return;
     case Image::Binary128:
     case Image::Binary64K: {
-        CHexDoc& doc = session.New("PIC16F84");
+        CHexDoc& doc = session.New(testing::Chip("PIC16F84"));
         doc.SetBinaryImage(std::vector<std::uint8_t>(image == Image::Binary128 ? 128 : 65536, 0x00));
-        doc.SetDeviceName("");  // a binary file names no device
+        doc.SetDevice(nullptr);  // a binary file names no device
         return;
     }
     }
@@ -46,7 +48,7 @@ TEST_P(DecideDeviceChangeTest, KnowsWhetherValuesWouldBeLost) {
     FakePrompter prompter;
     CDocumentSession session(options, prompter);
     Prepare(session, c.image);
-    EXPECT_EQ(DecideDeviceChange(session.Document(), c.device, c.cause), c.step);
+    EXPECT_EQ(DecideDeviceChange(session.Document(), FindChip(c.device), c.cause), c.step);
 }
 
 using Cause = DeviceChangeCause;
@@ -74,10 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DeviceChangeQuestionTest, NamesTheImageTheDeviceAndTheMemoriesLost) {
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     doc.Code().bytes[1] = 0x12;
     doc.Special().bytes[1] = 0x12;
-    EXPECT_EQ(DeviceChangeQuestion(doc, "/tmp/demo.hex", "24LC16B"),
+    EXPECT_EQ(DeviceChangeQuestion(doc, "/tmp/demo.hex", testing::Chip("24LC16B")),
               "/tmp/demo.hex holds values in its Code and Special memory that 24LC16B has no room for: they are "
               "lost when the image is laid out for 24LC16B.\n\nSave changes to /tmp/demo.hex?");
 }
@@ -92,7 +94,7 @@ protected:
         bar_.FillManufacturers();
         bar_.FillPorts({});
         bar_.SelectFromSettings(true, false);
-        session_.New("PIC16F84").Code().bytes[kWord1000] = 0x12;  // past the end of a PIC16C54
+        session_.New(testing::Chip("PIC16F84")).Code().bytes[kWord1000] = 0x12;  // past the end of a PIC16C54
     }
     static constexpr std::size_t kWord1000 = 2 * 1000 + 1;
     void Pick(const char* device) { bar_.PickDevice(bar_.Devices().IndexOf(device)); }
@@ -190,7 +192,7 @@ TEST_F(DeviceChangeTest, AnOperationAfterARefillAsksBeforeItCutsAndStopsOnCancel
 
 TEST_F(DeviceChangeTest, ABinaryImageCancelledGoesBackToTheDeviceBeforeThePick) {
     session_.Document()->SetBinaryImage(std::vector<std::uint8_t>(4096, 0x00));
-    session_.Document()->SetDeviceName("");
+    session_.Document()->SetDevice(nullptr);
     PickManufacturer("[All]");
     Pick("24LC16B");
     EXPECT_EQ(Apply(Cause::Pick), DeviceChangeResult::Kept);

@@ -1,4 +1,7 @@
 #include "app/DocumentFlows.h"
+#include "app/DeviceChange.h"
+#include "image/DocumentFile.h"
+#include "tests/support/Chips.h"
 
 #include "tests/support/FakePrompter.h"
 #include "tests/support/TempFolder.h"
@@ -203,6 +206,169 @@ TEST(DroppedImageFileTest, OneLocalHexOrBinFile) {
     for (const Paths& refused : {Paths{}, Paths{""}, Paths{"/a/demo.txt"}, Paths{"/a/demo.hex.bak"}, Paths{"/a/hex"},
                                  Paths{"/a/one.hex", "/a/two.hex"}})
         EXPECT_FALSE(DroppedImageFile(refused).has_value()) << (refused.empty() ? "" : refused.front());
+}
+
+// The window's own wiring of the bar, the device-change rule and the flows, with Yes answered to
+// every Yes/No question ("Do you want to overwrite existing file?"). What a save writes is read
+// back for the image's device.
+class ImageOwnsItsDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        options_.manufact = "Microchip";
+        options_.chipName = "PIC16F84";
+        bar_.FillDevices();
+        bar_.FillManufacturers();
+        bar_.SelectFromSettings(false, false);
+        prompter_.messages.clear();  // the bar's own word on the port
+        file_ = folder_.Write("demo.hex", std::string(":020000000D28C9\r\n") + ":02400E00F13F80\r\n" +
+                                              ":024200005A0062\r\n:00000001FF\r\n");
+        ASSERT_TRUE(flows_.Open(file_));
+        ASSERT_EQ(Image().GetDeviceName(), "PIC16F84");
+    }
+    CHexDoc& Image() { return *session_.Document(); }
+    // Word 1 of Code typed in, as the hex view does it.
+    void EditCodeWord1() {
+        Image().Code().bytes[3] = 0x30;
+        Image().Code().marks[2] = Image().Code().marks[3] = CellMark::MarkDefined;
+        Image().SetModified();
+    }
+    void PickManufacturer(const char* maker) {
+        bar_.PickManufacturer(bar_.ManufacturerList().IndexOf(maker));
+        change_.Apply(DeviceChangeCause::Refill, [this] { return flows_.Save(); });
+    }
+    DeviceChangeResult Pick(const char* device) {
+        bar_.PickDevice(bar_.Devices().IndexOf(device));
+        return change_.Apply(DeviceChangeCause::Pick, [this] { return flows_.Save(); });
+    }
+    // The file as korvanectl dump --chip PIC16F84 reads it: equal to the image, cell by cell.
+    void ExpectFileHolds(const CHexDoc& expected) {
+        CHexDoc back;
+        FakePrompter quiet;
+        ASSERT_TRUE(LoadDocument(back, file_, &testing::Chip("PIC16F84"), quiet).IsOk())
+            << (quiet.messages.empty() ? "" : quiet.messages[0].first);
+        for (MemoryType type : kMemoryOrder) {
+            EXPECT_EQ(back.Memory(type).bytes, expected.Memory(type).bytes) << MemoryKey(type);
+            EXPECT_EQ(back.Memory(type).marks, expected.Memory(type).marks) << MemoryKey(type);
+        }
+    }
+
+    TempFolder folder_;
+    std::filesystem::path file_;
+    COptions options_;
+    FakePrompter prompter_{true};
+    CDocumentSession session_{options_, prompter_};
+    CDeviceBarModel bar_{options_, prompter_};
+    CRecentFileList recent_;
+    FakeWindow window_;
+    CDocumentFlows flows_{session_, bar_, options_, recent_, prompter_, window_};
+    CDeviceChange change_{session_, bar_, prompter_};
+};
+
+TEST_F(ImageOwnsItsDeviceTest, SaveAndSaveAsAfterBrowsingTheMakersWriteTheImagesOwnLayout) {
+    PickManufacturer("Atmel");
+    ASSERT_EQ(bar_.GetSelectedDevice(), "AT24C01");
+    EditCodeWord1();
+    ASSERT_TRUE(flows_.Save());
+    ExpectFileHolds(Image());
+
+    file_ = folder_ / "copy.hex";
+    window_.saveAsPath = file_;
+    ASSERT_TRUE(flows_.SaveAs());
+    ExpectFileHolds(Image());
+}
+
+TEST_F(ImageOwnsItsDeviceTest, YesToTheDeviceChangeSavesTheImageWholeThenMovesIt) {
+    EditCodeWord1();
+    const CHexDoc before = Image();
+    PickManufacturer("[All]");
+    prompter_.threeWay = Answer::Yes;
+    EXPECT_EQ(Pick("24LC16B"), DeviceChangeResult::LaidOut);
+    ASSERT_EQ(prompter_.questions.size(), 2U);  // the device change, then the overwrite
+    ExpectFileHolds(before);
+    EXPECT_EQ(Image().GetDeviceName(), "24LC16B");
+    EXPECT_FALSE(Image().Code().IsPresent());
+}
+
+TEST_F(ImageOwnsItsDeviceTest, NoMovesTheImageUnsavedAndCancelKeepsImageAndBar) {
+    EditCodeWord1();
+    const std::string onDisk = TempFolder::Read(file_);
+    PickManufacturer("[All]");
+    prompter_.threeWay = Answer::Cancel;
+    EXPECT_EQ(Pick("24LC16B"), DeviceChangeResult::Kept);
+    EXPECT_EQ(bar_.GetSelectedDevice(), "PIC16F84");
+    EXPECT_EQ(Image().GetDeviceName(), "PIC16F84");
+    EXPECT_EQ(Image().Code().bytes[3], 0x30);
+
+    prompter_.threeWay = Answer::No;
+    EXPECT_EQ(Pick("24LC16B"), DeviceChangeResult::LaidOut);
+    EXPECT_EQ(Image().GetDeviceName(), "24LC16B");
+    EXPECT_TRUE(session_.IsModified());
+    EXPECT_EQ(TempFolder::Read(file_), onDisk);
+}
+
+TEST_F(ImageOwnsItsDeviceTest, ReloadAndTheChangeOnDiskReadTheFileForTheImagesDevice) {
+    PickManufacturer("Atmel");
+    folder_.Write("demo.hex", std::string(kOther));
+    options_.reloadChangedFile = true;
+    flows_.FileChanged(file_);
+    EXPECT_EQ(Image().GetDeviceName(), "PIC16F84");
+    EXPECT_EQ(Image().Code().bytes[1], 0x0E);  // the new file's first word, 0x280E, in Code
+    EXPECT_EQ(bar_.GetSelectedDevice(), "AT24C01");  // the bar still browses
+}
+
+TEST_F(ImageOwnsItsDeviceTest, ABinaryImageSavedAsHexTakesTheBarsDeviceAndKeepsIt) {
+    const auto binary = folder_.Write("dump.bin", std::string("\x11\x22", 2));
+    ASSERT_TRUE(flows_.Open(binary));
+    ASSERT_EQ(Image().Device(), nullptr);
+    file_ = folder_ / "dump.hex";
+    window_.saveAsPath = file_;
+    ASSERT_TRUE(flows_.SaveAs());
+    EXPECT_EQ(Image().GetDeviceName(), "PIC16F84");
+    CHexDoc back;
+    FakePrompter quiet;
+    ASSERT_TRUE(LoadDocument(back, file_, &testing::Chip("PIC16F84"), quiet).IsOk());
+    EXPECT_EQ(back.Data().bytes[0], 0x11);
+    EXPECT_EQ(back.Data().bytes[1], 0x22);
+    EXPECT_EQ(back.Data().marks[1], CellMark::MarkDefined);
+    EXPECT_EQ(back.Data().marks[2], CellMark::MarkEmpty);
+}
+
+TEST_F(ImageOwnsItsDeviceTest, CompareDuringARunSaysWhyAndMarksNothing) {
+    const auto other = folder_.Write("other.hex", std::string(kOther));
+    const std::vector<CellMark> marks = Image().Code().marks;
+    window_.inUse = true;
+    const auto refused = flows_.CompareWith(other);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_FALSE(refused->marked);
+    EXPECT_EQ(refused->line.level, MsgError);
+    EXPECT_NE(refused->line.text.find("was not compared: a board operation is using the image"), std::string::npos);
+    EXPECT_EQ(Image().Code().marks, marks);
+
+    window_.inUse = false;
+    const auto compared = flows_.CompareWith(other);
+    ASSERT_TRUE(compared.has_value());
+    EXPECT_TRUE(compared->marked);
+    EXPECT_EQ(Image().Code().marks[0], CellMark::MarkMismatch);
+}
+
+TEST_F(ImageOwnsItsDeviceTest, NewWithoutADeviceInTheBarSaysWhyAndKeepsTheImage) {
+    bar_.PickManufacturer(bar_.ManufacturerList().IndexOf("Atmel"));
+    bar_.PickDevice(-1);
+    ASSERT_EQ(bar_.SelectedChip(), nullptr);
+    EXPECT_EQ(flows_.NewImage(), nullptr);
+    ASSERT_EQ(prompter_.messages.size(), 1U);
+    EXPECT_NE(prompter_.messages[0].first.find("choose one in the Settings bar"), std::string::npos);
+    EXPECT_EQ(session_.Path(), file_);
+}
+
+TEST(FileDialogFilterTest, TheRememberedFilterIsSelectedWhenItNamesOne) {
+    EXPECT_EQ(RememberedFilter(1, 2), std::optional<int>(0));
+    EXPECT_EQ(RememberedFilter(2, 2), std::optional<int>(1));
+    EXPECT_EQ(RememberedFilter(3, 2), std::nullopt);
+    EXPECT_EQ(RememberedFilter(0, 2), std::nullopt);
+    EXPECT_EQ(RememberedFilter(-4, 2), std::nullopt);
+    EXPECT_EQ(FilterIndexOf(1), 2);
+    EXPECT_EQ(FilterIndexOf(-1), 0);
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include "app/LockIndicators.h"
 #include "app/MainFrame.h"
 #include "app/tests/FrameFixture.h"
+#include "catalogue/DeviceTable.h"
 #include "code/windows/DisassemblyBar.h"
 #include "code/windows/DisassemblyView.h"
-#include "catalogue/DeviceTable.h"
 #include "editor/FileView.h"
 #include "image/DocumentFile.h"
 #include "operations/windows/MessageBar.h"
@@ -95,6 +95,7 @@ private slots:
     void lockIndicatorsFollowTheKeyboardLeds();
     void commandsFollowTheImage();
     void pickingADeviceRelaysTheOpenImage();
+    void savesWriteTheImagesOwnLayoutWhateverTheBarShows();
     void binaryFileQuestions();
     void binaryFileMustFitTheDevicesDataMemory();
     void layoutAndRecentFilesAreKept();
@@ -283,6 +284,58 @@ void MainFrameTest::pickingADeviceRelaysTheOpenImage() {
     QCOMPARE(fixture.options.chipName, std::string("PIC16F877"));
 }
 
+namespace {
+
+void Choose(QComboBox* list, const QString& text) {
+    const int index = list->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
+// The file, read as korvanectl dump --chip PIC16F84 reads it, holds exactly the image.
+bool FileHoldsImage(const std::string& file, const CHexDoc& image) {
+    CHexDoc back;
+    FakePrompter quiet;
+    if (!LoadDocument(back, file, FindChip("PIC16F84"), quiet).IsOk()) return false;
+    for (MemoryType type : kMemoryOrder)
+        if (back.Memory(type).bytes != image.Memory(type).bytes || back.Memory(type).marks != image.Memory(type).marks)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// Browsing the makers, then File > Save from the menu; an edit, then a device without room and
+// Yes to its question: both files are the PIC16F84 image, whatever the bar showed.
+void MainFrameTest::savesWriteTheImagesOwnLayoutWhateverTheBarShows() {
+    COptions saved;
+    saved.chipName = "PIC16F84";
+    saved.manufact = "Microchip";
+    Fixture fixture(saved);
+    auto frame = fixture.Start();
+    const QString file = fixture.config.filePath(QStringLiteral("demo.hex"));
+    QVERIFY(QFile::copy(QStringLiteral(EXAMPLES "/pic16f84-demo.hex"), file));
+    QVERIFY(frame->OpenFile(file));
+
+    Choose(frame->DeviceBar()->ManufacturerList(), QStringLiteral("Atmel"));
+    QCOMPARE(frame->DeviceBar()->DeviceList()->currentText(), QStringLiteral("AT24C01"));
+    frame->Action(ID_FILE_SAVE)->trigger();
+    QVERIFY(FileHoldsImage(file.toStdString(), *frame->ActiveDocument()));
+
+    CHexDoc& image = *frame->ActiveDocument();
+    image.Code().bytes[2 * 100 + 1] = 0x42;
+    image.Code().marks[2 * 100] = image.Code().marks[2 * 100 + 1] = CellMark::MarkDefined;
+    image.SetModified();
+    const CHexDoc edited = image;
+    Choose(frame->DeviceBar()->ManufacturerList(), QStringLiteral("[All]"));
+    fixture.prompter.fixedThreeWay = true;
+    fixture.prompter.threeWay = Answer::Yes;
+    Choose(frame->DeviceBar()->DeviceList(), QStringLiteral("24LC16B"));
+    QVERIFY(FileHoldsImage(file.toStdString(), edited));
+    QCOMPARE(frame->ActiveDocument()->GetDeviceName(), std::string("24LC16B"));
+}
+
 void MainFrameTest::binaryFileQuestions() {
     COptions saved;
     saved.chipName = "PIC16F84";
@@ -402,7 +455,7 @@ void MainFrameTest::writeVerifyAndReadThroughTheWindow() {
     // Read the chip into a new image through the window, and compare with the file.
     CHexDoc expected;
     FakePrompter quiet;
-    QVERIFY(LoadDocument(expected, example.toStdString(), "PIC16F84", quiet).IsOk());
+    QVERIFY(LoadDocument(expected, example.toStdString(), FindChip("PIC16F84"), quiet).IsOk());
     AcceptPlacementAndMemories();
     frame->RunCommand(ID_READ_DEVICE);
     QTRY_VERIFY_WITH_TIMEOUT(frame->Action(ID_READ_DEVICE)->isEnabled(), 30000);
@@ -644,7 +697,7 @@ void MainFrameTest::writeVerifyAndReadThroughANetworkPort() {
     QVERIFY(LogHas(*frame, "Write completed successfuly"));
     CHexDoc example;
     FakePrompter quiet;
-    QVERIFY(LoadDocument(example, EXAMPLES "/pic16f84-demo.hex", "PIC16F84", quiet).IsOk());
+    QVERIFY(LoadDocument(example, EXAMPLES "/pic16f84-demo.hex", FindChip("PIC16F84"), quiet).IsOk());
     char first[32];
     const ImageMemory& code = example.Memory(MemoryType::Code);
     std::snprintf(first, sizeof first, "0000: %02X%02X", code.bytes[0], code.bytes[1]);

@@ -1,4 +1,6 @@
 #include "app/RecoveryCopies.h"
+#include "catalogue/DeviceTable.h"
+#include "tests/support/Chips.h"
 
 #include "image/DocumentFile.h"
 #include "tests/support/FakePrompter.h"
@@ -44,7 +46,7 @@ private:
 // A PIC16F84 image with a typed Code word, a Data byte and a configuration word.
 CHexDoc EditedPic() {
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     doc.Code().bytes[2] = 0x28;
     doc.Code().bytes[3] = 0x0D;
     doc.Data().bytes[5] = 0x42;
@@ -96,7 +98,7 @@ TEST_F(RecoveryFolderTest, TheCopyIsAnIntelHexFileOfItsDevice) {
     const fs::path copy = folder_.Path() / (folder_.KeyFor({}) + ".hex");
     CHexDoc read;
     FakePrompter prompter;
-    ASSERT_TRUE(LoadDocument(read, copy, "PIC16F84", prompter).IsOk());
+    ASSERT_TRUE(LoadDocument(read, copy, FindChip("PIC16F84"), prompter).IsOk());
     EXPECT_EQ(read.Code().bytes[2], 0x28);
     EXPECT_EQ(read.Code().bytes[3], 0x0D);
     EXPECT_EQ(read.Data().bytes[5], 0x42);
@@ -126,7 +128,7 @@ TEST_F(RecoveryFolderTest, ANewWriteReplacesTheCopyAndRemoveTakesItAway) {
     ASSERT_TRUE(folder_.Write(key, EditedPic(), Untitled(), kNoon).IsOk());
     // A device pick turned the image into another layout; then it became a binary image.
     CHexDoc eeprom;
-    eeprom.NewImage("24LC16B");
+    eeprom.NewImage(testing::Chip("24LC16B"));
     eeprom.Data().bytes[0] = 0x11;
     ASSERT_TRUE(folder_.Write(key, eeprom, Untitled(), kNoon + 60).IsOk());
     auto offers = folder_.Offers();

@@ -9,6 +9,7 @@
 #include "app/tests/FrameFixture.h"
 #include "editor/FileView.h"
 #include "editor/HexView.h"
+#include "tests/support/Chips.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -150,7 +151,7 @@ void RecoveryWindowTest::aQuietEndAsksNothingAndKeepsTheUnsavedImage() {
 void RecoveryWindowTest::recoverOpensTheImageAsItWasWithItsDevice() {
     Fixture f;
     CHexDoc doc;
-    doc.NewImage("24LC16B");
+    doc.NewImage(testing::Chip("24LC16B"));
     doc.Data().bytes[3] = 0xA5;
     RecoveryInfo info;
     info.original = "/projects/serial.hex";
@@ -176,7 +177,7 @@ void RecoveryWindowTest::recoverOpensTheImageAsItWasWithItsDevice() {
 void RecoveryWindowTest::discardRemovesTheCopyAndAnUnreadableOneIsReportedAndKept() {
     Fixture f;
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     QVERIFY(f.Copies().Write(f.Copies().KeyFor({}), doc, RecoveryInfo{}, std::time(nullptr)).IsOk());
     RecoveryInfo other;
     other.original = "/projects/damaged.hex";

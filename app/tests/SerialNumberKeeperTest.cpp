@@ -1,5 +1,6 @@
 #include "app/FrameCommands.h"
 #include "app/SerialNumberKeeper.h"
+#include "tests/support/Chips.h"
 
 #include "tests/support/FakePrompter.h"
 #include "tests/support/TempFolder.h"
@@ -113,9 +114,20 @@ TEST(FrameCommandsTest, TheFramesOwnCommandsFollowTheImageAndTheRun) {
         {ID_DEVICE_CONFIGURATION, true, true, false},
         {32783 /* Write Device: the operations' own */, true, false, std::nullopt},
     };
+    CHexDoc image;
+    image.NewImage(testing::Chip("PIC16F84"));
     for (const EnabledCase& c : cases)
-        EXPECT_EQ(IsFrameCommandEnabled(c.id, "PIC16F84", c.hasDocument, c.running), c.enabled)
+        EXPECT_EQ(IsFrameCommandEnabled(c.id, c.hasDocument ? &image : nullptr, c.running), c.enabled)
             << c.id << " " << c.hasDocument << c.running;
+}
+
+TEST(FrameCommandsTest, EditCommandsFollowTheViewAndRestDuringARun) {
+    CHexDoc image;
+    image.NewImage(testing::Chip("24LC16B"));
+    EXPECT_TRUE(IsEditCommandEnabled(true, &image, false));
+    EXPECT_FALSE(IsEditCommandEnabled(false, &image, false));  // nothing selected to copy, say
+    EXPECT_FALSE(IsEditCommandEnabled(true, &image, true));
+    EXPECT_FALSE(IsEditCommandEnabled(true, nullptr, false));
 }
 
 }  // namespace

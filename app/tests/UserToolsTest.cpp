@@ -8,6 +8,7 @@
 #include "image/DocumentFile.h"
 #include "image/HexDoc.h"
 #include "operations/windows/MessageBar.h"
+#include "tests/support/Chips.h"
 #include "tests/support/FakePrompter.h"
 
 #include <QAction>
@@ -220,11 +221,11 @@ void UserToolsTest::compareWithFileMarksWithoutChangingTheImage() {
     QVERIFY(f.frame->Action(ID_EDIT_COMPARE)->isEnabled());
     // The file: the blank image with word 3 of Code changed.
     CHexDoc other;
-    other.NewImage("PIC16F84");
+    other.NewImage(testing::Chip("PIC16F84"));
     other.Code().bytes[7] = 0x00;
     const std::string path = (std::filesystem::path(f.config.path().toStdString()) / "build.hex").string();
     FakePrompter quiet;
-    QVERIFY(SaveDocument(other, path, "PIC16F84", quiet).IsOk());
+    QVERIFY(SaveDocument(other, path, quiet).IsOk());
     const auto before = f.Doc().Code().bytes;
 
     QVERIFY(f.frame->CompareWithFile(QString::fromStdString(path)));
@@ -241,7 +242,7 @@ void UserToolsTest::compareWithFileMarksWithoutChangingTheImage() {
     // device's Data memory, which a binary file opens as.
     const std::string binary = (std::filesystem::path(f.config.path().toStdString()) / "build.bin").string();
     FakePrompter yes(true);
-    QVERIFY(SaveDocument(other, binary, "PIC16F84", yes).IsOk());
+    QVERIFY(SaveDocument(other, binary, yes).IsOk());
     QVERIFY(f.frame->CompareWithFile(QString::fromStdString(binary)));
     QCOMPARE(f.frame->Log().Lines().back().text, std::string("1 cell from file did not match during verification."));
 
@@ -255,11 +256,11 @@ namespace {
 // A PIC16F84 HEX file whose Code word 0 low byte is the value.
 std::string WriteHex(const QTemporaryDir& folder, const char* name, std::uint8_t value) {
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     doc.Code().bytes[1] = value;
     const std::string path = (std::filesystem::path(folder.path().toStdString()) / name).string();
     FakePrompter quiet;
-    if (!SaveDocument(doc, path, "PIC16F84", quiet).IsOk()) return {};
+    if (!SaveDocument(doc, path, quiet).IsOk()) return {};
     return path;
 }
 

@@ -1,9 +1,10 @@
 #include "code/AsmSource.h"
-#include "code/PicCore.h"
 #include "catalogue/DeviceTable.h"
+#include "code/PicCore.h"
 #include "code/tests/Gputils.h"
 #include "config/ConfigWord.h"
 #include "image/DocumentFile.h"
+#include "tests/support/Chips.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ using testing::kGpasm;
 CHexDoc LoadExample() {
     CHexDoc doc;
     SilentPrompter prompter;
-    EXPECT_TRUE(LoadDocument(doc, std::string(EXAMPLES) + "/pic16f84-demo.hex", "PIC16F84", prompter).IsOk());
+    EXPECT_TRUE(LoadDocument(doc, std::string(EXAMPLES) + "/pic16f84-demo.hex", FindChip("PIC16F84"), prompter).IsOk());
     return doc;
 }
 
@@ -31,7 +32,7 @@ CHexDoc Reassemble(const korvane::testing::TempFolder& folder, const std::string
     EXPECT_EQ(run.exitCode, 0) << run.out << source;
     CHexDoc back;
     SilentPrompter prompter;
-    EXPECT_TRUE(LoadDocument(back, folder / "back.hex", device, prompter).IsOk());
+    EXPECT_TRUE(LoadDocument(back, folder / "back.hex", FindChip(device), prompter).IsOk());
     return back;
 }
 
@@ -48,7 +49,7 @@ void ExpectSameCodeAndConfig(const CHexDoc& original, const CHexDoc& back, std::
     }
     EXPECT_EQ(ReadConfigWord(back, configIndex), ReadConfigWord(original, configIndex));
     // The user ID words of 14-bit parts, the first four of the Special memory.
-    if (CoreOf(original.GetDeviceName()) != PicCore::MidRange14) return;
+    if (CoreOf(FindChip(original.GetDeviceName())) != PicCore::MidRange14) return;
     for (std::uint32_t b = 0; b < 8; b += 2) {
         const bool defined = original.Special().marks[b] != CellMark::MarkEmpty;
         ASSERT_EQ(back.Special().marks[b] != CellMark::MarkEmpty, defined) << "user ID " << b / 2;
@@ -102,15 +103,15 @@ TEST_P(AsmSourceRandomWords, AssembleBackToTheSameWords) {
     if (kGpasm.empty()) GTEST_SKIP() << "gpasm is not installed";
     const RandomCase& param = GetParam();
     CHexDoc original;
-    original.LayOutEmpty(param.device);
+    original.LayOutEmpty(testing::Chip(param.device));
     std::mt19937 random(20261213);
-    const std::uint16_t mask = CoreWordMask(*CoreOf(param.device));
+    const std::uint16_t mask = CoreWordMask(*CoreOf(FindChip(param.device)));
     std::uniform_int_distribution<int> word(0, mask);
     std::bernoulli_distribution gap(0.1);
     for (std::uint32_t w = 0; w < original.Code().Size() / 2; ++w)
         if (!gap(random)) korvane::testing::SetCodeWord(original, w, static_cast<std::uint16_t>(word(random)));
     // 14-bit parts keep their user ID words in the Special memory: three of the four, so a gap shows too.
-    if (*CoreOf(param.device) == PicCore::MidRange14)
+    if (*CoreOf(FindChip(param.device)) == PicCore::MidRange14)
         for (std::uint32_t i = 0; i < 4; ++i)
             if (i != param.configIndex % 4) SetUserId(original, i, static_cast<std::uint16_t>(word(random)));
     ASSERT_TRUE(StoreConfigWord(original, param.configIndex, param.config));
@@ -142,11 +143,11 @@ TEST(AsmSource, WordsWiderThanTheCoreAreWrittenCutWithAComment) {
     };
     for (const Case& c : cases) {
         CHexDoc original;
-        original.LayOutEmpty(c.device);
+        original.LayOutEmpty(testing::Chip(c.device));
         korvane::testing::SetCodeWord(original, 0, 0x0000);
         if (c.userId) SetUserId(original, c.at, c.word);
         else korvane::testing::SetCodeWord(original, c.at, c.word);
-        const std::uint16_t mask = CoreWordMask(*CoreOf(c.device));
+        const std::uint16_t mask = CoreWordMask(*CoreOf(FindChip(c.device)));
         const WideWords wide = FindWideWords(original);
         EXPECT_EQ(wide.count, 1U) << c.device;
         EXPECT_EQ(wide.firstAddress, c.firstAddress) << c.device;
@@ -161,7 +162,7 @@ TEST(AsmSource, WordsWiderThanTheCoreAreWrittenCutWithAComment) {
         ExpectSameCodeAndConfig(cut, Reassemble(folder, source, c.device), c.userId || mask == 0x3FFF ? 7 : 0);
     }
     CHexDoc fits;
-    fits.LayOutEmpty("PIC16F84");
+    fits.LayOutEmpty(testing::Chip("PIC16F84"));
     korvane::testing::SetCodeWord(fits, 0, 0x3FFF);
     SetUserId(fits, 3, 0x3FFF);
     EXPECT_EQ(FindWideWords(fits).count, 0U);
@@ -176,7 +177,7 @@ TEST(AsmSource, EveryPicOfTheCatalogueHasAProcessorGpasmKnows) {
     for (std::string name; names >> name;) processors.insert(name);
     int pics = 0;
     for (const CHIPINFO& row : ChipRows()) {
-        if (!CoreOf(row.name)) continue;
+        if (!CoreOf(FindChip(row.name))) continue;
         ++pics;
         const std::string processor = GputilsProcessor(row.name);
         EXPECT_TRUE(processors.contains(processor)) << row.name << " as " << processor;
@@ -187,7 +188,7 @@ TEST(AsmSource, EveryPicOfTheCatalogueHasAProcessorGpasmKnows) {
 
 TEST(AsmSource, NoSourceForADeviceWithoutAPicCore) {
     CHexDoc doc;
-    doc.NewImage("24LC256");
+    doc.NewImage(testing::Chip("24LC256"));
     EXPECT_EQ(AsmSource(doc), "");
 }
 

@@ -1,6 +1,8 @@
 #include "code/CodeListing.h"
+#include "catalogue/DeviceTable.h"
 #include "code/tests/Gputils.h"
 #include "image/DocumentFile.h"
+#include "tests/support/Chips.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,7 @@ namespace {
 CHexDoc LoadExample() {
     CHexDoc doc;
     SilentPrompter prompter;
-    EXPECT_TRUE(LoadDocument(doc, std::string(EXAMPLES) + "/pic16f84-demo.hex", "PIC16F84", prompter).IsOk());
+    EXPECT_TRUE(LoadDocument(doc, std::string(EXAMPLES) + "/pic16f84-demo.hex", FindChip("PIC16F84"), prompter).IsOk());
     return doc;
 }
 
@@ -33,7 +35,7 @@ TEST(CodeListing, ExampleProgramReadsWithLabelsAndGaps) {
 
 TEST(CodeListing, BranchesOnlyLabelWordsThatHoldAValue) {
     CHexDoc doc;
-    doc.LayOutEmpty("PIC16F84");
+    doc.LayOutEmpty(testing::Chip("PIC16F84"));
     testing::SetCodeWord(doc, 0, 0x2804);  // goto 0x004: the interrupt vector, defined below
     testing::SetCodeWord(doc, 1, 0x2010);  // call 0x010: nothing there
     testing::SetCodeWord(doc, 2, 0x2C00);  // goto 0x400: past the 1K words, data
@@ -50,7 +52,7 @@ TEST(CodeListing, BranchesOnlyLabelWordsThatHoldAValue) {
 
 TEST(CodeListing, TwelveBitPartsPrintThreeDigitsAndKeepTheirIdWordsAsData) {
     CHexDoc doc;
-    doc.NewImage("PIC16C54");
+    doc.NewImage(testing::Chip("PIC16C54"));
     doc.SetCellMismatch(3, MemoryType::Code);
     const CodeListing listing(doc);
     ASSERT_EQ(listing.Size(), 516U);
@@ -67,7 +69,7 @@ TEST(CodeListing, TwelveBitPartsPrintThreeDigitsAndKeepTheirIdWordsAsData) {
 
 TEST(CodeListing, WordsWiderThanTheCoreDecodeTheirCoreBitsAndShowAsStored) {
     CHexDoc doc;
-    doc.LayOutEmpty("PIC16F84");
+    doc.LayOutEmpty(testing::Chip("PIC16F84"));
     testing::SetCodeWord(doc, 0, 0xFFFF);
     const CodeListing listing(doc);
     EXPECT_EQ(listing.LineText(0), "0000:  ffff  addlw   0xff");
@@ -92,15 +94,15 @@ TEST(CodeListing, BranchesLeadIntoTheCodePageOfTheirOwnAddress) {
     };
     for (const Case& c : cases) {
         CHexDoc doc;
-        doc.LayOutEmpty(c.device);
+        doc.LayOutEmpty(testing::Chip(c.device));
         testing::SetCodeWord(doc, c.at, c.word);
         testing::SetCodeWord(doc, c.target, 0x0000);
-        testing::SetCodeWord(doc, c.target & (CorePageWords(*CoreOf(c.device)) - 1), 0x0000);  // defined, to be labelled wrongly
+        testing::SetCodeWord(doc, c.target & (CorePageWords(*CoreOf(FindChip(c.device))) - 1), 0x0000);  // defined, to be labelled wrongly
         const CodeListing listing(doc);
         EXPECT_EQ(listing.BranchTarget(c.at), c.target) << c.device << " " << c.at;
         EXPECT_EQ(listing.LineText(c.at), c.text) << c.device;
         // The word the operand names in the first page is no target, unless it is the target.
-        const std::uint32_t inFirstPage = c.target & (CorePageWords(*CoreOf(c.device)) - 1);
+        const std::uint32_t inFirstPage = c.target & (CorePageWords(*CoreOf(FindChip(c.device))) - 1);
         if (inFirstPage != c.target) {
             EXPECT_EQ(listing.LabelAt(inFirstPage), "") << c.device;
         }
@@ -110,7 +112,7 @@ TEST(CodeListing, BranchesLeadIntoTheCodePageOfTheirOwnAddress) {
 TEST(CodeListing, DevicesWithoutAPicCoreHaveNoListing) {
     for (const char* device : {"24LC256", "93LC46B", "NO-SUCH-CHIP"}) {
         CHexDoc doc;
-        doc.NewImage(device);
+        doc.NewImage(testing::Chip(device));
         EXPECT_TRUE(CodeListing(doc).IsEmpty()) << device;
     }
 }

@@ -1,7 +1,9 @@
 #include "code/ConfigWords.h"
+#include "catalogue/DeviceTable.h"
 #include "config/ConfigWord.h"
 #include "image/DocumentFile.h"
 #include "image/HexDoc.h"
+#include "tests/support/Chips.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,7 @@ namespace {
 TEST(ConfigWords, ExampleWordReadsAsTheEditorShowsIt) {
     CHexDoc doc;
     SilentPrompter prompter;
-    ASSERT_TRUE(LoadDocument(doc, std::string(EXAMPLES) + "/pic16f84-demo.hex", "PIC16F84", prompter).IsOk());
+    ASSERT_TRUE(LoadDocument(doc, std::string(EXAMPLES) + "/pic16f84-demo.hex", FindChip("PIC16F84"), prompter).IsOk());
     const std::vector<std::uint8_t> before = doc.Special().bytes;
     EXPECT_EQ(DescribeConfigWord(doc),
               "Oscillator Selection: XT oscillator; Program Memory Code Protection: off; "
@@ -22,7 +24,7 @@ TEST(ConfigWords, ExampleWordReadsAsTheEditorShowsIt) {
 
 TEST(ConfigWords, TwelveBitWordAndTrailingBlanksOfCaptions) {
     CHexDoc doc;
-    doc.NewImage("PIC16C505");
+    doc.NewImage(testing::Chip("PIC16C505"));
     ASSERT_TRUE(StoreConfigWord(doc, 0, 0x0FF6));  // external RC / RB4, MCLR on, watchdog off
     EXPECT_EQ(DescribeConfigWord(doc),
               "Oscillator: External RC Oscillator / RB4 function; Program Memory Code Protection: off; "
@@ -31,10 +33,10 @@ TEST(ConfigWords, TwelveBitWordAndTrailingBlanksOfCaptions) {
 
 TEST(ConfigWords, NothingWithoutAWordOrAnEditor) {
     CHexDoc noWord;
-    noWord.LayOutEmpty("PIC16F84");  // a HEX file without a configuration word
+    noWord.LayOutEmpty(testing::Chip("PIC16F84"));  // a HEX file without a configuration word
     EXPECT_EQ(DescribeConfigWord(noWord), "");
     CHexDoc eeprom;
-    eeprom.NewImage("24LC256");
+    eeprom.NewImage(testing::Chip("24LC256"));
     EXPECT_EQ(DescribeConfigWord(eeprom), "");
 }
 

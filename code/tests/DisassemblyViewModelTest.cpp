@@ -1,5 +1,6 @@
 #include "code/DisassemblyViewModel.h"
 #include "code/tests/Gputils.h"
+#include "tests/support/Chips.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ using Key = DisassemblyViewModel::Key;
 class DisassemblyViewModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        doc_.LayOutEmpty("PIC16F84");
+        doc_.LayOutEmpty(testing::Chip("PIC16F84"));
         testing::SetCodeWord(doc_, 0, 0x2805);
         testing::SetCodeWord(doc_, 1, 0x2008);
         testing::SetCodeWord(doc_, 5, 0x2801);
@@ -42,7 +43,7 @@ TEST_F(DisassemblyViewModelTest, EnterWalksBranchesAndBackRetracesThem) {
 
 TEST(DisassemblyViewModel, EnterStaysInTheCodePageOfTheBranch) {
     CHexDoc doc;
-    doc.LayOutEmpty("PIC16F877");
+    doc.LayOutEmpty(testing::Chip("PIC16F877"));
     testing::SetCodeWord(doc, 0x0810, 0x2005);  // call 0x005, in page 1
     testing::SetCodeWord(doc, 0x0805, 0x0008);
     testing::SetCodeWord(doc, 0x0005, 0x0008);
@@ -88,7 +89,7 @@ TEST_F(DisassemblyViewModelTest, ANewListingKeepsWhatStillFits) {
     model_.Enter();                 // 0 -> 5
     model_.Enter();                 // 5 -> 1
     model_.FollowCaret(900);
-    doc_.ChangeDevice("PIC16CR83");  // 512 words
+    doc_.ChangeDevice(testing::Chip("PIC16CR83"));  // 512 words
     model_.SetListing(CodeListing(doc_));
     EXPECT_EQ(model_.LineCount(), 512U);
     EXPECT_EQ(model_.Current(), 511U);
@@ -97,7 +98,7 @@ TEST_F(DisassemblyViewModelTest, ANewListingKeepsWhatStillFits) {
     EXPECT_EQ(model_.Back(), 0U);
 
     CHexDoc eeprom;
-    eeprom.NewImage("24LC256");
+    eeprom.NewImage(testing::Chip("24LC256"));
     model_.SetListing(CodeListing(eeprom));
     EXPECT_EQ(model_.LineCount(), 0U);
     EXPECT_EQ(model_.Enter(), std::nullopt);

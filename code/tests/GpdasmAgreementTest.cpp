@@ -1,7 +1,8 @@
 // Every instruction word of each core, read by Korvane and by gpdasm for a device of that core.
 #include "code/PicCore.h"
-#include "code/tests/Gputils.h"
 #include "catalogue/DeviceTable.h"
+#include "code/tests/Gputils.h"
+#include "tests/support/Chips.h"
 
 #include <cstdlib>
 #include <map>
@@ -57,8 +58,8 @@ class GpdasmAgreement : public ::testing::TestWithParam<CoreCase> {};
 TEST_P(GpdasmAgreement, EveryWordReadsAsGpdasmReadsIt) {
     if (kGpdasm.empty()) GTEST_SKIP() << "gpdasm is not installed";
     const CoreCase& param = GetParam();
-    const PicCore core = *CoreOf(param.device);
-    const std::uint32_t programWords = ProgramWords(param.device);
+    const PicCore core = *CoreOf(FindChip(param.device));
+    const std::uint32_t programWords = ProgramWords(FindChip(param.device));
     const std::uint32_t codeWords = GetChipCodeSize(param.device) / 2;
     korvane::testing::TempFolder folder;
     int compared = 0;
@@ -66,7 +67,7 @@ TEST_P(GpdasmAgreement, EveryWordReadsAsGpdasmReadsIt) {
     // carry the run on and must read as data on both sides.
     for (std::uint32_t start = param.firstWord; start < param.firstWord + param.wordCount; start += programWords) {
         CHexDoc doc;
-        doc.LayOutEmpty(param.device);
+        doc.LayOutEmpty(testing::Chip(param.device));
         std::vector<std::uint16_t> words(codeWords);
         for (std::uint32_t w = 0; w < codeWords; ++w) {
             words[w] = static_cast<std::uint16_t>(start + w);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ProgramStatus.h"
 #include "image/HexDoc.h"
 #include "image/IntelHex.h"
 #include "image/TextLines.h"
 #include "tests/support/TempFolder.h"
-#include "ProgramStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ inline ProgramOutput RunCommand(const std::string& command) {
 // The image as an Intel HEX file in the folder.
 inline std::filesystem::path WriteHexFile(const TempFolder& folder, const std::string& name, const CHexDoc& doc) {
     StringLineSink sink;
-    WriteIntelHex(doc, sink, doc.GetDeviceName());
+    WriteIntelHex(doc, sink);
     return folder.Write(name, sink.Text());
 }
 

@@ -2,6 +2,7 @@
 #include "config/ConfigEditor.h"
 #include "config/DeviceConfigurationRule.h"
 #include "config/tests/ConfigTestSupport.h"
+#include "tests/support/Chips.h"
 
 #include <gtest/gtest.h>
 
@@ -95,9 +96,9 @@ TEST(ControlBits, AgreeWithTheComposedWordInEveryEditor) {
     }
 }
 
-TEST(DeviceConfigurationRule, NeedsAPicInTheBarAnImageAndNoRun) {
+TEST(DeviceConfigurationRule, NeedsAnImageOfAPicAndNoRun) {
     struct Case {
-        const char* selected;
+        const char* imageDevice;  // empty: a binary image, which has no device
         bool hasImage;
         bool runActive;
         bool enabled;
@@ -109,12 +110,15 @@ TEST(DeviceConfigurationRule, NeedsAPicInTheBarAnImageAndNoRun) {
         {"93LC46A", true, false, false},
         {"PIC16F84", true, true, false},  // board run active
         {"PIC16F84", false, false, false},
-        {"NOSUCHCHIP", true, false, false},
         {"", true, false, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsDeviceConfigurationEnabled(c.selected, c.hasImage, c.runActive), c.enabled)
-            << c.selected << " image " << c.hasImage << " run " << c.runActive;
+    for (const Case& c : cases) {
+        CHexDoc image;
+        if (*c.imageDevice) image.NewImage(testing::Chip(c.imageDevice));
+        else image.SetBinaryImage({0x3F, 0xFF});
+        EXPECT_EQ(IsDeviceConfigurationEnabled(c.hasImage ? &image : nullptr, c.runActive), c.enabled)
+            << c.imageDevice << " image " << c.hasImage << " run " << c.runActive;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "config/ConfigTables.h"
 #include "config/tests/ConfigTestSupport.h"
 #include "image/HexDoc.h"
+#include "tests/support/Chips.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ TEST(ConfigDispatch, OtherIdsHaveNoEditor) {
         SCOPED_TRACE(id);
         EXPECT_EQ(FindConfigDispatch(static_cast<std::uint8_t>(id)), nullptr);
         CHexDoc doc;
-        doc.NewImage("PIC16F84");
+        doc.NewImage(testing::Chip("PIC16F84"));
         EXPECT_FALSE(OpenConfigEditor(doc, static_cast<std::uint8_t>(id)).has_value());
     }
 }
@@ -123,8 +124,8 @@ TEST(ConfigDispatch, SerialEepromsAndUnknownDevicesAreNotSupported) {
     for (const char* device : {"24LC256", "93C46B", "NO-SUCH-CHIP"}) {
         SCOPED_TRACE(device);
         CHexDoc doc;
-        doc.NewImage(device);
-        doc.SetDeviceName(device);
+        doc.NewImage(testing::Chip(device));
+        doc.SetDevice(FindChip(device));
         const auto before = doc.Special().bytes;
         EXPECT_FALSE(OpenConfigEditor(doc).has_value());
         EXPECT_EQ(doc.Special().bytes, before);

@@ -3,6 +3,7 @@
 #include "catalogue/DeviceTable.h"
 #include "config/ConfigEditor.h"
 #include "image/HexDoc.h"
+#include "tests/support/Chips.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ class Session {
 public:
     Session(std::string_view device, std::uint16_t word, std::optional<std::uint8_t> specFeaturesId = {})
         : index_(WordIndexOf(device)) {
-        doc_.NewImage(device);
+        doc_.NewImage(testing::Chip(device));
         PutWord(doc_, index_, word);
         editor_ = specFeaturesId ? OpenConfigEditor(doc_, *specFeaturesId) : OpenConfigEditor(doc_);
     }

@@ -1,7 +1,9 @@
 #include "config/ConfigEditor.h"
+#include "catalogue/DeviceTable.h"
 #include "config/ConfigWord.h"
 #include "config/tests/ConfigTestSupport.h"
 #include "image/HexDoc.h"
+#include "tests/support/Chips.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +26,13 @@ void FillPattern(ImageMemory& memory, std::uint8_t seed) {
 
 TEST(ConfigWord, ReadsHighByteFirstAtTheWordIndex) {
     CHexDoc doc;
-    doc.LayOutEmpty("PIC16F84");
+    doc.LayOutEmpty(testing::Chip("PIC16F84"));
     FillPattern(doc.Special(), 0x10);  // bytes 14 and 15 hold 0x1E, 0x1F
     EXPECT_EQ(ReadConfigWord(doc, 7), 0x1E1F);
     EXPECT_EQ(ReadConfigWord(doc, 0), 0x1011);
 
     CHexDoc small;
-    small.LayOutEmpty("PIC16C54");
+    small.LayOutEmpty(testing::Chip("PIC16C54"));
     FillPattern(small.Special(), 0xA0);
     EXPECT_EQ(ReadConfigWord(small, 0), 0xA0A1);
 }
@@ -59,7 +61,7 @@ TEST(ConfigWord, OkStoresBothBytesMarksThemDefinedAndTouchesNothingElse) {
     for (const Case& c : {Case{"PIC16F84", 14, 0x3FF9, 0x3FF9}, Case{"PIC16C54", 0, 0x0F09, 0x0009}}) {
         SCOPED_TRACE(c.device);
         CHexDoc doc;
-        doc.LayOutEmpty(c.device);  // a HEX load: nothing defined yet
+        doc.LayOutEmpty(testing::Chip(c.device));  // a HEX load: nothing defined yet
         FillPattern(doc.Code(), 0x01);
         FillPattern(doc.Special(), 0x40);
         if (doc.Data().IsPresent()) FillPattern(doc.Data(), 0x80);
@@ -101,7 +103,7 @@ TEST(ConfigWord, StoringAChangedWordModifiesTheImage) {
                           Case{"same value in empty cells", 0x3FF9, CellMark::MarkEmpty, 0x3FF9, true}}) {
         SCOPED_TRACE(c.name);
         CHexDoc doc;
-        doc.NewImage("PIC16F84");
+        doc.NewImage(testing::Chip("PIC16F84"));
         doc.Special().bytes[14] = static_cast<std::uint8_t>(c.held >> 8);
         doc.Special().bytes[15] = static_cast<std::uint8_t>(c.held & 0xFF);
         doc.Special().marks[14] = doc.Special().marks[15] = c.mark;
@@ -109,7 +111,7 @@ TEST(ConfigWord, StoringAChangedWordModifiesTheImage) {
         EXPECT_EQ(doc.IsModified(), c.modified);
     }
     CHexDoc tooSmall;
-    tooSmall.NewImage("PIC16F84");
+    tooSmall.NewImage(testing::Chip("PIC16F84"));
     tooSmall.Special().Assign(8, 0xFF, CellMark::MarkEmpty);
     EXPECT_FALSE(StoreConfigWord(tooSmall, 7, 0x1234));
     EXPECT_FALSE(tooSmall.IsModified());
@@ -122,7 +124,7 @@ TEST(ConfigWord, TooSmallSpecialMemoryOpensClearedAndOkStoresNothing) {
                           Case{"PIC16C54", 0}, Case{"PIC16C54", 1}, Case{"PIC16F648A", 15}}) {
         SCOPED_TRACE(::testing::Message() << c.device << " with " << c.specialSize << " bytes");
         CHexDoc doc;
-        doc.NewImage(c.device);
+        doc.NewImage(testing::Chip(c.device));
         doc.Special().Assign(static_cast<std::uint32_t>(c.specialSize), 0x00, CellMark::MarkEmpty);
         const CHexDoc before = doc;
 
@@ -148,7 +150,7 @@ TEST(ConfigWord, TooSmallSpecialMemoryOpensClearedAndOkStoresNothing) {
 TEST(ConfigWord, BinaryImageHasNoSpecialMemory) {
     CHexDoc doc;
     doc.SetBinaryImage({1, 2, 3, 4});
-    doc.SetDeviceName("PIC16F628");
+    doc.SetDevice(FindChip("PIC16F628"));
     auto editor = OpenConfigEditor(doc);
     ASSERT_TRUE(editor.has_value());
     EXPECT_FALSE(editor->IsWordUsable());
@@ -160,7 +162,7 @@ TEST(ConfigWord, BinaryImageHasNoSpecialMemory) {
 // The device's own captions and unavailable choices hold even when no word could be read.
 TEST(ConfigWord, TooSmallEditorStillShowsTheDeviceVariants) {
     CHexDoc doc;
-    doc.NewImage("PIC12C671");
+    doc.NewImage(testing::Chip("PIC12C671"));
     doc.Special().Free();
     auto editor = OpenConfigEditor(doc);
     ASSERT_TRUE(editor.has_value());
@@ -171,7 +173,7 @@ TEST(ConfigWord, TooSmallEditorStillShowsTheDeviceVariants) {
 
 TEST(ConfigWord, CancelIsDroppingTheEditor) {
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     const CHexDoc before = doc;
     {
         auto editor = OpenConfigEditor(doc);

@@ -1,4 +1,5 @@
 #include "editor/EditHistory.h"
+#include "tests/support/Chips.h"
 
 #include "image/HexDoc.h"
 
@@ -22,7 +23,7 @@ struct Snapshot {
 
 CHexDoc Image() {
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     return doc;
 }
 
@@ -33,7 +34,7 @@ struct EditCase {
 
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
-class EditKindTest : public testing::TestWithParam<EditCase> {};
+class EditKindTest : public ::testing::TestWithParam<EditCase> {};
 
 // Every kind of edit comes back whole with one undo, and again with one redo.
 TEST_P(EditKindTest, UndoRestoresValuesAndMarksAndRedoReapplies) {
@@ -61,7 +62,7 @@ TEST_P(EditKindTest, UndoRestoresValuesAndMarksAndRedoReapplies) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EditKindTest,
-    testing::Values(
+    ::testing::Values(
         EditCase{"TypedByte",
                  [](CHexDoc& d) {
                      d.Data().bytes[5] = 0x41;
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                      d.Special().bytes[14] = 0x12;
                      d.Data().bytes[0] = 0x00;
                  }}),
-    [](const testing::TestParamInfo<EditCase>& param) { return param.param.name; });
+    [](const ::testing::TestParamInfo<EditCase>& param) { return param.param.name; });
 
 TEST(EditHistoryTest, TypingNearbyIsOneStepAndACommandOrAGapStartsAnother) {
     CHexDoc doc = Image();

@@ -1,4 +1,5 @@
 #include "automation/Options.h"
+#include "catalogue/DeviceTable.h"
 #include "editor/CopyLocationsDialog.h"
 #include "editor/FileView.h"
 #include "editor/FillDialog.h"
@@ -6,6 +7,7 @@
 #include "editor/HexView.h"
 #include "image/DocumentFile.h"
 #include "image/HexDoc.h"
+#include "tests/support/Chips.h"
 #include "tests/support/FakePrompter.h"
 
 #include <QAccessible>
@@ -29,7 +31,7 @@ namespace korvane {
 struct Editor {
     explicit Editor(const char* device) {
         options.chipName = device;
-        doc.NewImage(device);
+        doc.NewImage(testing::Chip(device));
         view = std::make_unique<CFileView>(doc, options);
         view->SetPrompter(prompter);
         view->resize(900, 500);
@@ -130,7 +132,7 @@ void FileViewTest::ChangeDeviceRebuildsTheTabs() {
     Editor editor("PIC16F84");
     editor.view->setCurrentIndex(2);
     editor.view->ActiveView()->GoToAddress(3);
-    editor.doc.ChangeDevice("PIC12C508");
+    editor.doc.ChangeDevice(testing::Chip("PIC12C508"));
     editor.options.chipName = "PIC12C508";
     editor.view->RebuildTabs();
     QCOMPARE(editor.Labels(), (QStringList{"Code", "Special"}));
@@ -501,7 +503,7 @@ void FileViewTest::DemoImageShowsItsTabs() {
     options.chipName = "PIC16F84";
     CHexDoc doc;
     FakePrompter prompter;
-    QVERIFY(LoadDocument(doc, KORVANE_SOURCE_DIR "/examples/pic16f84-demo.hex", "PIC16F84", prompter).status ==
+    QVERIFY(LoadDocument(doc, KORVANE_SOURCE_DIR "/examples/pic16f84-demo.hex", FindChip("PIC16F84"), prompter).status ==
             FileResult::Status::Ok);
     CFileView view(doc, options);
     view.resize(1000, 600);

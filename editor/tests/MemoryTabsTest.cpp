@@ -1,4 +1,5 @@
 #include "editor/MemoryTabs.h"
+#include "tests/support/Chips.h"
 
 #include "image/HexDoc.h"
 
@@ -16,7 +17,7 @@ namespace {
 struct TabsCase {
     const char* name;
     const char* imageDevice;  // empty: a binary image of 64 bytes
-    const char* selectedDevice;
+    const char* binaryGiven;  // the device a binary image was given, if any
     std::vector<MemoryTab> tabs;
 };
 
@@ -27,25 +28,27 @@ class MemoryTabsTest : public ::testing::TestWithParam<TabsCase> {};
 TEST_P(MemoryTabsTest, TabsOfTheDocument) {
     const TabsCase& c = GetParam();
     CHexDoc doc;
-    if (*c.imageDevice)
-        doc.NewImage(c.imageDevice);
-    else
+    if (*c.imageDevice) {
+        doc.NewImage(testing::Chip(c.imageDevice));
+    } else {
         doc.SetBinaryImage(std::vector<std::uint8_t>(64, 0x00));
-    EXPECT_EQ(BuildMemoryTabs(doc, c.selectedDevice), c.tabs);
+        if (*c.binaryGiven) doc.SetDevice(&testing::Chip(c.binaryGiven));
+    }
+    EXPECT_EQ(BuildMemoryTabs(doc), c.tabs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     MemoryTabs, MemoryTabsTest,
     ::testing::Values(
-        TabsCase{"Pic16F84", "PIC16F84", "PIC16F84",
+        TabsCase{"Pic16F84", "PIC16F84", "",
                  {{MemoryType::Code, "Code", true}, {MemoryType::Data, "Data", false},
                   {MemoryType::Special, "Special", true}}},
-        TabsCase{"TwelveBitPicHasNoData", "PIC12C508", "PIC12C508",
+        TabsCase{"TwelveBitPicHasNoData", "PIC12C508", "",
                  {{MemoryType::Code, "Code", true}, {MemoryType::Special, "Special", true}}},
-        TabsCase{"Eeprom24", "24LC256", "24LC256", {{MemoryType::Data, "Data", false}}},
-        TabsCase{"Eeprom93x16ShowsCodeAsData", "93C46B", "93C46B", {{MemoryType::Code, "Data", true}}},
-        TabsCase{"BinaryImageWith93x16Selected", "", "93LC56B", {{MemoryType::Data, "Data", true}}},
-        TabsCase{"BinaryImageWithPicSelected", "", "PIC16F84", {{MemoryType::Data, "Data", false}}}),
+        TabsCase{"Eeprom24", "24LC256", "", {{MemoryType::Data, "Data", false}}},
+        TabsCase{"Eeprom93x16ShowsCodeAsData", "93C46B", "", {{MemoryType::Code, "Data", true}}},
+        TabsCase{"BinaryImageGiven93x16ShowsWords", "", "93LC56B", {{MemoryType::Data, "Data", true}}},
+        TabsCase{"BinaryImageWithoutDeviceShowsBytes", "", "", {{MemoryType::Data, "Data", false}}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(MemoryTabsTest, AddressesOfWordMemoriesAreDoubled) {

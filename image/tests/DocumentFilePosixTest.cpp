@@ -1,4 +1,6 @@
 #include "image/DocumentFile.h"
+#include "catalogue/DeviceTable.h"
+#include "tests/support/Chips.h"
 
 #include "image/tests/DocumentFileFixture.h"
 #include "tests/support/FakePrompter.h"
@@ -24,7 +26,7 @@ TEST_F(DocumentFileTest, HexFileWithoutLineEndsEndsWithoutReadingItAll) {
     fs::create_symlink("/dev/zero", zeros);
     CHexDoc doc;
     FakePrompter prompter;
-    EXPECT_TRUE(LoadDocument(doc, zeros, "PIC16F84", prompter).IsOk());
+    EXPECT_TRUE(LoadDocument(doc, zeros, FindChip("PIC16F84"), prompter).IsOk());
     EXPECT_EQ(std::count(doc.Code().marks.begin(), doc.Code().marks.end(), CellMark::MarkEmpty), 2048);
 }
 
@@ -35,9 +37,9 @@ TEST_F(DocumentFileTest, SaveReplacesThroughASymlinkAndKeepsPermissions) {
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink(target, link);
     CHexDoc doc;
-    doc.NewImage("24LC00");
+    doc.NewImage(testing::Chip("24LC00"));
     FakePrompter prompter;
-    ASSERT_TRUE(SaveDocument(doc, link, "24LC00", prompter).IsOk());
+    ASSERT_TRUE(SaveDocument(doc, link, prompter).IsOk());
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_TRUE(testing::DecodeHex(ReadFile(target)).valid);
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
@@ -94,9 +96,9 @@ TEST_F(DocumentFileTest, SaveToACharacterDeviceWritesIntoIt) {
     fs::path device = PathOf("null.hex");
     if (::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) device = "/dev/null";
     CHexDoc doc;
-    doc.NewImage("24LC00");
+    doc.NewImage(testing::Chip("24LC00"));
     FakePrompter prompter;
-    const FileResult result = SaveDocument(doc, device, "24LC00", prompter);
+    const FileResult result = SaveDocument(doc, device, prompter);
     EXPECT_TRUE(result.IsOk()) << result.message;
     EXPECT_TRUE(fs::is_character_file(device));
     EXPECT_TRUE(prompter.messages.empty());

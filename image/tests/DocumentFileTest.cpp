@@ -1,5 +1,7 @@
 #include "image/DocumentFile.h"
+#include "catalogue/DeviceTable.h"
 #include "image/MemoryView.h"
+#include "tests/support/Chips.h"
 
 #include "image/tests/DocumentFileFixture.h"
 #include "tests/support/FakePrompter.h"
@@ -30,7 +32,7 @@ TEST_F(DocumentFileTest, LoadsHexByExtensionForTheDevice) {
     WriteFile(path, testing::Record(0, 0, {0x8C, 0x28}) + "\r\n:00000001FF\r\n");
     CHexDoc doc;
     FakePrompter prompter;
-    ASSERT_TRUE(LoadDocument(doc, path, "PIC16F84", prompter).IsOk());
+    ASSERT_TRUE(LoadDocument(doc, path, FindChip("PIC16F84"), prompter).IsOk());
     EXPECT_EQ(doc.Code().bytes[0], 0x28);
     EXPECT_EQ(doc.Code().bytes[1], 0x8C);
     EXPECT_EQ(doc.Data().Size(), 64U);
@@ -40,9 +42,9 @@ TEST_F(DocumentFileTest, LoadsOtherFilesAsADataOnlyBinaryImage) {
     const fs::path path = PathOf("eeprom.hex.bak");
     WriteFile(path, std::string("\x01\x02\x03", 3));
     CHexDoc doc;
-    doc.SetDeviceName("24LC256");
+    doc.SetDevice(FindChip("24LC256"));
     FakePrompter prompter;
-    ASSERT_TRUE(LoadDocument(doc, path, "PIC16F84", prompter).IsOk());
+    ASSERT_TRUE(LoadDocument(doc, path, FindChip("PIC16F84"), prompter).IsOk());
     EXPECT_FALSE(doc.Code().IsPresent());
     EXPECT_FALSE(doc.Special().IsPresent());
     ASSERT_EQ(doc.Data().Size(), 3U);
@@ -59,13 +61,13 @@ TEST_F(DocumentFileTest, LongBinaryFileIsCutAtSixtyFourKilobytesWhenTheUserAgree
 
     CHexDoc accepted;
     FakePrompter yes(true);
-    ASSERT_TRUE(LoadDocument(accepted, path, "", yes).IsOk());
+    ASSERT_TRUE(LoadDocument(accepted, path, FindChip(""), yes).IsOk());
     EXPECT_EQ(yes.questions, std::vector<std::string>{question});
     EXPECT_EQ(accepted.Data().Size(), 65536U);
 
     CHexDoc refused;
     FakePrompter no(false);
-    EXPECT_EQ(LoadDocument(refused, path, "", no).status, FileResult::Status::Refused);
+    EXPECT_EQ(LoadDocument(refused, path, FindChip(""), no).status, FileResult::Status::Refused);
     EXPECT_FALSE(refused.Data().IsPresent());
 }
 
@@ -77,22 +79,22 @@ TEST_F(DocumentFileTest, ALoadGivesTheBytesItReadWholeAndASaveTheBytesItWrote) {
     const std::string text = testing::Record(0, 0, {0x8C, 0x28}) + "\r\n:00000001FF\r\n";
     WriteFile(hex, text);
     CHexDoc doc;
-    EXPECT_EQ(LoadDocument(doc, hex, "PIC16F84", prompter).content, text);
+    EXPECT_EQ(LoadDocument(doc, hex, FindChip("PIC16F84"), prompter).content, text);
 
     const fs::path bin = PathOf("eeprom.bin");
     WriteFile(bin, std::string("\x01\x00\xFF", 3));
     CHexDoc binary;
-    EXPECT_EQ(LoadDocument(binary, bin, "", prompter).content, std::string("\x01\x00\xFF", 3));
+    EXPECT_EQ(LoadDocument(binary, bin, FindChip(""), prompter).content, std::string("\x01\x00\xFF", 3));
     const fs::path big = PathOf("big.bin");
     WriteFile(big, std::string(70000, 'x'));
     CHexDoc cut;
-    const FileResult partly = LoadDocument(cut, big, "", prompter);
+    const FileResult partly = LoadDocument(cut, big, FindChip(""), prompter);
     ASSERT_TRUE(partly.IsOk());
     EXPECT_TRUE(partly.content.empty());
 
     doc.Code().bytes[3] = 0x12;
     const fs::path saved = PathOf("saved.hex");
-    const FileResult written = SaveDocument(doc, saved, "PIC16F84", prompter);
+    const FileResult written = SaveDocument(doc, saved, prompter);
     ASSERT_TRUE(written.IsOk());
     EXPECT_EQ(written.content, ReadFile(saved));
 }
@@ -102,14 +104,14 @@ TEST_F(DocumentFileTest, EmptyOrMissingBinaryFilesAreNotOpened) {
     WriteFile(empty, "");
     CHexDoc doc;
     FakePrompter prompter;
-    const FileResult result = LoadDocument(doc, empty, "", prompter);
+    const FileResult result = LoadDocument(doc, empty, FindChip(""), prompter);
     EXPECT_EQ(result.status, FileResult::Status::Failed);
     EXPECT_EQ(result.message, "File is empty and will not be opened.");
     EXPECT_EQ(prompter.messages.at(0).second, MessageIcon::None);
 
     for (const char* missing : {"missing.bin", "missing.hex"}) {
         FakePrompter reporter;
-        const FileResult failed = LoadDocument(doc, PathOf(missing), "PIC16F84", reporter);
+        const FileResult failed = LoadDocument(doc, PathOf(missing), FindChip("PIC16F84"), reporter);
         EXPECT_EQ(failed.status, FileResult::Status::Failed);
         EXPECT_NE(failed.message.find(missing), std::string::npos) << failed.message;
         EXPECT_EQ(reporter.messages.size(), 1U);
@@ -126,12 +128,12 @@ public:
 
 TEST_F(DocumentFileTest, BinarySaveOfAPicAsksAndWritesTheCodeWordsHighByteFirst) {
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     ChangedView view;
     doc.AttachView(MemoryType::Code, &view);
     FakePrompter yes(true);
     const fs::path path = PathOf("code.bin");
-    ASSERT_TRUE(SaveDocument(doc, path, "PIC16F84", yes).IsOk());
+    ASSERT_TRUE(SaveDocument(doc, path, yes).IsOk());
     EXPECT_EQ(yes.questions,
               std::vector<std::string>{"Only CODE memory will be saved in bin format. Do you want to continue?"
                                        "\n\nSave to file with .HEX extension if you want to save all the memories."});
@@ -145,39 +147,58 @@ TEST_F(DocumentFileTest, RefusedBinarySaveLeavesTheExistingFileAndTheChangeFlags
     const fs::path path = PathOf("keep.bin");
     WriteFile(path, "precious");
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     ChangedView view;
     doc.AttachView(MemoryType::Code, &view);
     FakePrompter no(false);
-    EXPECT_EQ(SaveDocument(doc, path, "PIC16F84", no).status, FileResult::Status::Refused);
+    EXPECT_EQ(SaveDocument(doc, path, no).status, FileResult::Status::Refused);
     EXPECT_EQ(ReadFile(path), "precious");
     EXPECT_TRUE(view.changed);
 }
 
 TEST_F(DocumentFileTest, EepromBinarySaveAsksNothing) {
     CHexDoc doc;
-    doc.NewImage("24LC00");
+    doc.NewImage(testing::Chip("24LC00"));
     FakePrompter prompter;
-    ASSERT_TRUE(SaveDocument(doc, PathOf("e.bin"), "24LC00", prompter).IsOk());
+    ASSERT_TRUE(SaveDocument(doc, PathOf("e.bin"), prompter).IsOk());
     EXPECT_TRUE(prompter.questions.empty());
     EXPECT_EQ(ReadFile(PathOf("e.bin")), std::string(16, '\xFF'));
 }
 
-TEST_F(DocumentFileTest, BinaryImageSavedAsHexTakesTheLayoutOfTheGivenDevice) {
+TEST_F(DocumentFileTest, BinaryImageSavedAsHexTakesTheLayoutOfTheDeviceItWasGiven) {
+    CHexDoc doc;
+    doc.SetBinaryImage({0x11, 0x22});
+    doc.SetDevice(&testing::Chip("PIC16F84"));
+    FakePrompter prompter;
+    ASSERT_TRUE(SaveDocument(doc, PathOf("b.hex"), prompter).IsOk());
+    EXPECT_EQ(ReadFile(PathOf("b.hex")), testing::Record(0x4200, 0, {0x11, 0, 0x22, 0}) + "\r\n:00000001FF");
+}
+
+TEST_F(DocumentFileTest, BinaryImageWithoutADeviceIsSavedAsItsBytesFromAddressZero) {
     CHexDoc doc;
     doc.SetBinaryImage({0x11, 0x22});
     FakePrompter prompter;
-    ASSERT_TRUE(SaveDocument(doc, PathOf("b.hex"), "PIC16F84", prompter).IsOk());
-    EXPECT_EQ(ReadFile(PathOf("b.hex")), testing::Record(0x4200, 0, {0x11, 0, 0x22, 0}) + "\r\n:00000001FF");
+    ASSERT_TRUE(SaveDocument(doc, PathOf("b.hex"), prompter).IsOk());
+    EXPECT_EQ(ReadFile(PathOf("b.hex")), testing::Record(0, 0, {0x11, 0x22}) + "\r\n:00000001FF");
+}
+
+TEST_F(DocumentFileTest, HexFileWithoutADeviceToLayItOutForIsRefused) {
+    std::ofstream(PathOf("f.hex")) << ":00000001FF\n";
+    CHexDoc doc;
+    FakePrompter prompter;
+    const FileResult result = LoadDocument(doc, PathOf("f.hex"), nullptr, prompter);
+    EXPECT_EQ(result.status, FileResult::Status::Failed);
+    ASSERT_EQ(prompter.messages.size(), 1U);
+    EXPECT_NE(prompter.messages[0].first.find("Settings bar"), std::string::npos) << prompter.messages[0].first;
 }
 
 TEST_F(DocumentFileTest, FailedSaveReportsAndKeepsTheChangeFlags) {
     CHexDoc doc;
-    doc.NewImage("24LC00");
+    doc.NewImage(testing::Chip("24LC00"));
     ChangedView view;
     doc.AttachView(MemoryType::Data, &view);
     FakePrompter prompter;
-    const FileResult result = SaveDocument(doc, PathOf("no-such-folder/e.hex"), "24LC00", prompter);
+    const FileResult result = SaveDocument(doc, PathOf("no-such-folder/e.hex"), prompter);
     EXPECT_EQ(result.status, FileResult::Status::Failed);
     EXPECT_EQ(prompter.messages.size(), 1U);
     EXPECT_NE(result.message.find("no-such-folder"), std::string::npos) << result.message;

@@ -1,4 +1,6 @@
 #include "image/DocumentFile.h"
+#include "catalogue/DeviceTable.h"
+#include "tests/support/Chips.h"
 
 #include "image/tests/DocumentFileFixture.h"
 #include "platform/FilePath.h"
@@ -23,9 +25,9 @@ TEST_F(DocumentFileTest, SaveReplacesAnExistingFileAndLeavesNoTemporary) {
     const fs::path target = PathOf("real.hex");
     WriteFile(target, "old");
     CHexDoc doc;
-    doc.NewImage("24LC00");
+    doc.NewImage(testing::Chip("24LC00"));
     FakePrompter prompter;
-    ASSERT_TRUE(SaveDocument(doc, target, "24LC00", prompter).IsOk());
+    ASSERT_TRUE(SaveDocument(doc, target, prompter).IsOk());
     EXPECT_TRUE(testing::DecodeHex(ReadFile(target)).valid);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_.Path()), fs::directory_iterator()), 1);
 }
@@ -49,9 +51,9 @@ TEST_F(DocumentFileTest, AFailedReplaceLeavesTheOldFile) {
 
 TEST_F(DocumentFileTest, SaveToTheNullDeviceWritesIntoIt) {
     CHexDoc doc;
-    doc.NewImage("24LC00");
+    doc.NewImage(testing::Chip("24LC00"));
     FakePrompter prompter;
-    const FileResult result = SaveDocument(doc, "NUL", "24LC00", prompter);
+    const FileResult result = SaveDocument(doc, "NUL", prompter);
     EXPECT_TRUE(result.IsOk()) << result.message;
     EXPECT_TRUE(prompter.messages.empty());
 }
@@ -59,16 +61,16 @@ TEST_F(DocumentFileTest, SaveToTheNullDeviceWritesIntoIt) {
 TEST_F(DocumentFileTest, NamesBeyondAsciiSaveAndLoad) {
     const fs::path path = folder_.Path() / L"pr\u00fcfung-\u6e2c\u8a66.hex";
     CHexDoc doc;
-    doc.NewImage("24LC00");
+    doc.NewImage(testing::Chip("24LC00"));
     doc.Data().bytes[3] = 0x5A;
     FakePrompter prompter;
-    ASSERT_TRUE(SaveDocument(doc, path, "24LC00", prompter).IsOk());
+    ASSERT_TRUE(SaveDocument(doc, path, prompter).IsOk());
     EXPECT_TRUE(fs::exists(path));
     CHexDoc loaded;
-    ASSERT_TRUE(LoadDocument(loaded, path, "24LC00", prompter).IsOk());
+    ASSERT_TRUE(LoadDocument(loaded, path, FindChip("24LC00"), prompter).IsOk());
     EXPECT_EQ(loaded.Data().bytes[3], 0x5A);
 
-    const FileResult missing = LoadDocument(loaded, folder_.Path() / L"\u00e9t\u00e9.hex", "24LC00", prompter);
+    const FileResult missing = LoadDocument(loaded, folder_.Path() / L"\u00e9t\u00e9.hex", FindChip("24LC00"), prompter);
     EXPECT_EQ(missing.status, FileResult::Status::Failed);
     EXPECT_NE(missing.message.find("\xc3\xa9t\xc3\xa9.hex"), std::string::npos) << missing.message;  // named in UTF-8
 }

@@ -1,5 +1,6 @@
 #include "image/HexDoc.h"
 #include "image/MemoryView.h"
+#include "tests/support/Chips.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST(HexDoc, NewImageIsBlankAndDefinedForEveryKindOfDevice) {
                           Case{"93C46B", 128, 0, 0, 0xFFFF}}) {
         SCOPED_TRACE(c.device);
         CHexDoc doc;
-        doc.NewImage(c.device);
+        doc.NewImage(testing::Chip(c.device));
         EXPECT_EQ(doc.GetDeviceName(), c.device);
         EXPECT_EQ(doc.Code().Size(), c.code);
         EXPECT_EQ(doc.Data().Size(), c.data);
@@ -46,7 +47,7 @@ TEST(HexDoc, NewImageIsBlankAndDefinedForEveryKindOfDevice) {
 
 TEST(HexDoc, DeleteContentsLeavesEveryMemoryAbsent) {
     CHexDoc doc;
-    doc.NewImage("PIC16F877");
+    doc.NewImage(testing::Chip("PIC16F877"));
     doc.DeleteContents();
     for (MemoryType type : {MemoryType::Code, MemoryType::Data, MemoryType::Special}) {
         EXPECT_FALSE(doc.Memory(type).IsPresent());
@@ -56,13 +57,13 @@ TEST(HexDoc, DeleteContentsLeavesEveryMemoryAbsent) {
 
 TEST(HexDoc, ChangeDeviceGrowsKeepingContentAndFillsWithTheNewBlankWord) {
     CHexDoc doc;
-    doc.NewImage("PIC16F83");   // 1024 code bytes, 64 data, 16 special
+    doc.NewImage(testing::Chip("PIC16F83"));   // 1024 code bytes, 64 data, 16 special
     doc.Code().bytes[0] = 0x12;
     doc.Code().bytes[1] = 0x34;
     doc.Code().marks[1] = CellMark::MarkMismatch;
     doc.Code().marks[1022] = CellMark::MarkEmpty;
 
-    doc.ChangeDevice("PIC16C56");  // 12-bit, 2056 code bytes, no data
+    doc.ChangeDevice(testing::Chip("PIC16C56"));  // 12-bit, 2056 code bytes, no data
     ASSERT_EQ(doc.Code().Size(), 2056U);
     EXPECT_EQ(doc.GetDeviceName(), "PIC16C56");
     EXPECT_EQ(doc.Code().bytes[0], 0x12);
@@ -81,16 +82,16 @@ TEST(HexDoc, ChangeDeviceGrowsKeepingContentAndFillsWithTheNewBlankWord) {
 
 TEST(HexDoc, ChangeDeviceTruncatesAndAllocatesMissingMemories) {
     CHexDoc doc;
-    doc.NewImage("PIC16F628");  // 4096 code bytes, 128 data
+    doc.NewImage(testing::Chip("PIC16F628"));  // 4096 code bytes, 128 data
     doc.Data().bytes[5] = 0x55;
-    doc.ChangeDevice("PIC16F84");  // 2048 code bytes, 64 data
+    doc.ChangeDevice(testing::Chip("PIC16F84"));  // 2048 code bytes, 64 data
     EXPECT_EQ(doc.Code().Size(), 2048U);
     EXPECT_EQ(doc.Code().marks.size(), 2048U);
     EXPECT_EQ(doc.Data().Size(), 64U);
     EXPECT_EQ(doc.Data().bytes[5], 0x55);
 
     doc.SetBinaryImage({1, 2, 3});
-    doc.ChangeDevice("PIC16C54");  // data-less 12-bit part: code appears, data goes
+    doc.ChangeDevice(testing::Chip("PIC16C54"));  // data-less 12-bit part: code appears, data goes
     EXPECT_FALSE(doc.Data().IsPresent());
     EXPECT_EQ(doc.Code().Size(), 1032U);
     EXPECT_TRUE(AllWords(doc.Code(), 0x0FFF));
@@ -108,7 +109,7 @@ public:
 
 TEST(HexDoc, CellMarksUseWordAddressesForWordMemoriesAndRedrawTheView) {
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     RecordingView codeView;
     doc.AttachView(MemoryType::Code, &codeView);
 
@@ -132,7 +133,7 @@ TEST(HexDoc, CellMarksUseWordAddressesForWordMemoriesAndRedrawTheView) {
 
 TEST(HexDoc, CellMarksOutsideTheMemoryAreIgnored) {
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     doc.SetCellMismatch(1024, MemoryType::Code);  // one word past the end
     doc.SetCellMismatch(64, MemoryType::Data);
     doc.SetCellMismatch(0xFFFFFFFF, MemoryType::Code);
@@ -140,14 +141,14 @@ TEST(HexDoc, CellMarksOutsideTheMemoryAreIgnored) {
     EXPECT_TRUE(AllMarked(doc.Data(), CellMark::MarkDefined));
 
     CHexDoc eeprom;
-    eeprom.NewImage("24LC00");
+    eeprom.NewImage(testing::Chip("24LC00"));
     eeprom.SetCellMismatch(0, MemoryType::Code);  // no Code memory at all
     EXPECT_FALSE(eeprom.Code().IsPresent());
 }
 
 TEST(HexDoc, ModifiedWhenAnyViewReportsAChange) {
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     RecordingView code, data;
     doc.AttachView(MemoryType::Code, &code);
     doc.AttachView(MemoryType::Data, &data);
@@ -165,11 +166,11 @@ TEST(HexDoc, ModifiedWhenAnyViewReportsAChange) {
 // The views are rebuilt after a re-lay; the image stays modified whatever they carried.
 TEST(HexDoc, ChangeDeviceKeepsTheViewsChangesInTheImage) {
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     RecordingView code;
     doc.AttachView(MemoryType::Code, &code);
     code.changed = true;
-    doc.ChangeDevice("PIC16F877");
+    doc.ChangeDevice(testing::Chip("PIC16F877"));
     doc.DetachView(MemoryType::Code);
     EXPECT_TRUE(doc.IsModified());
     doc.ClearViewChanges();  // a save
@@ -204,17 +205,17 @@ TEST(HexDoc, ChangeDeviceThatCutsOffValuesIsAChange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CHexDoc doc;
-        doc.NewImage(c.from);
+        doc.NewImage(testing::Chip(c.from));
         doc.Memory(c.memory).bytes[c.offset] = c.value;
         doc.Memory(c.memory).marks[c.offset] = c.mark;
-        doc.ChangeDevice(c.to);
+        doc.ChangeDevice(testing::Chip(c.to));
         EXPECT_EQ(doc.IsModified(), c.modified);
     }
 }
 
 TEST(HexDoc, ADeviceReadThatChangedTheImageModifiesIt) {
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     EXPECT_FALSE(doc.EndDeviceRead());  // no read began
 
     doc.BeginDeviceRead();

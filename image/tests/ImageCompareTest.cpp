@@ -1,4 +1,5 @@
 #include "image/ImageCompare.h"
+#include "tests/support/Chips.h"
 
 #include "image/HexDoc.h"
 
@@ -25,14 +26,14 @@ struct CompareCase {
 
 void PrintTo(const CompareCase& c, std::ostream* os) { *os << c.name; }
 
-class ImageCompareTest : public testing::TestWithParam<CompareCase> {};
+class ImageCompareTest : public ::testing::TestWithParam<CompareCase> {};
 
 // The file as a HEX load leaves it: laid out for the device, only some cells defined.
 TEST_P(ImageCompareTest, MarksWhatTheFileDefines) {
     CHexDoc image;
-    image.NewImage("PIC16F84");
+    image.NewImage(testing::Chip("PIC16F84"));
     CHexDoc file;
-    file.LayOutEmpty("PIC16F84");
+    file.LayOutEmpty(testing::Chip("PIC16F84"));
     const CompareCase& c = GetParam();
     c.setUp(image, file);
     const auto valuesBefore = image.Code().bytes;
@@ -48,7 +49,7 @@ void Define(CHexDoc& doc, MemoryType type, std::uint32_t byte, std::uint8_t valu
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ImageCompareTest,
-    testing::Values(
+    ::testing::Values(
         CompareCase{"NothingDefinedNothingMarked", [](CHexDoc&, CHexDoc&) {}, 0, MemoryType::Code, 0, D},
         CompareCase{"EqualWordIsDefinedAgain",
                     [](CHexDoc& image, CHexDoc& file) {
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                         Define(file, MemoryType::Special, 14, 0x00);
                     },
                     2, MemoryType::Data, 8, D}),
-    [](const testing::TestParamInfo<CompareCase>& param) { return param.param.name; });
+    [](const ::testing::TestParamInfo<CompareCase>& param) { return param.param.name; });
 
 struct BinaryCase {
     const char* device;
@@ -84,13 +85,13 @@ struct BinaryCase {
 
 void PrintTo(const BinaryCase& c, std::ostream* os) { *os << c.device; }
 
-class ImageCompareBinaryTest : public testing::TestWithParam<BinaryCase> {};
+class ImageCompareBinaryTest : public ::testing::TestWithParam<BinaryCase> {};
 
 // A binary file loads as a Data memory alone, may be shorter, and is compared with the memory
 // it was saved from.
 TEST_P(ImageCompareBinaryTest, ComparesTheMemoryABinarySaveHolds) {
     CHexDoc image;
-    image.NewImage(GetParam().device);
+    image.NewImage(testing::Chip(GetParam().device));
     const ImageMemory& saved = image.Memory(GetParam().saved);
     CHexDoc file;
     file.SetBinaryImage(saved.bytes);
@@ -104,10 +105,10 @@ TEST_P(ImageCompareBinaryTest, ComparesTheMemoryABinarySaveHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ImageCompareBinaryTest,
-                         testing::Values(BinaryCase{"PIC16F84", MemoryType::Code},
+                         ::testing::Values(BinaryCase{"PIC16F84", MemoryType::Code},
                                          BinaryCase{"93C46B", MemoryType::Code},
                                          BinaryCase{"24LC256", MemoryType::Data}),
-                         [](const testing::TestParamInfo<BinaryCase>& param) { return param.param.device; });
+                         [](const ::testing::TestParamInfo<BinaryCase>& param) { return param.param.device; });
 
 }  // namespace
 }  // namespace korvane

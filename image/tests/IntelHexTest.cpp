@@ -1,4 +1,5 @@
 #include "image/IntelHex.h"
+#include "tests/support/Chips.h"
 
 #include "tests/support/FakePrompter.h"
 #include "tests/support/HexText.h"
@@ -28,7 +29,7 @@ struct Loaded {
 std::unique_ptr<Loaded> Load(const char* device, const std::string& text) {
     auto loaded = std::make_unique<Loaded>();
     TextSource source(text);
-    loaded->result = ReadIntelHex(loaded->doc, source, device, loaded->prompter);
+    loaded->result = ReadIntelHex(loaded->doc, source, testing::Chip(device), loaded->prompter);
     return loaded;
 }
 
@@ -196,7 +197,7 @@ TEST(IntelHexReader, RefusesBrokenFilesWithTheMessageOfTheFault) {
         CHexDoc doc;
         SilentPrompter silent;
         TextSource source(Lines(c.lines));
-        EXPECT_EQ(ReadIntelHex(doc, source, c.device, silent).message, c.message);
+        EXPECT_EQ(ReadIntelHex(doc, source, testing::Chip(c.device), silent).message, c.message);
     }
 }
 
@@ -208,9 +209,10 @@ TEST(IntelHexReader, ChecksumFailureLeavesTheRecordUnmarked) {
 
 // ---- writer ----
 
-std::string Write(const CHexDoc& doc, const char* device) {
+// In the layout of the image's own device.
+std::string Write(const CHexDoc& doc) {
     StringLineSink sink;
-    WriteIntelHex(doc, sink, device);
+    WriteIntelHex(doc, sink);
     return sink.Text();
 }
 
@@ -228,8 +230,8 @@ std::vector<std::string> SplitRecords(const std::string& text) {
 
 TEST(IntelHexWriter, NewImageOfAFourteenBitPicIsAWholeFile) {
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
-    const std::string text = Write(doc, "PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
+    const std::string text = Write(doc);
     const auto lines = SplitRecords(text);
     ASSERT_EQ(lines.size(), 128U + 8U + 1U + 1U);
     EXPECT_EQ(lines[0], ":10000000FF3FFF3FFF3FFF3FFF3FFF3FFF3FFF3F00");
@@ -244,13 +246,13 @@ TEST(IntelHexWriter, NewImageOfAFourteenBitPicIsAWholeFile) {
 
 TEST(IntelHexWriter, EmptyCellsSplitRecords) {
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     std::fill(doc.Code().marks.begin(), doc.Code().marks.end(), CellMark::MarkEmpty);
     std::fill_n(doc.Code().marks.begin(), 8, CellMark::MarkDefined);      // words 0-3
     std::fill_n(doc.Code().marks.begin() + 16, 2, CellMark::MarkMismatch);  // word 8
     doc.Data().Free();
     doc.Special().Free();
-    EXPECT_EQ(Write(doc, "PIC16F84"),
+    EXPECT_EQ(Write(doc),
               ":08000000FF3FFF3FFF3FFF3F00\r\n"
               ":02001000FF3FB0\r\n"
               ":00000001FF");
@@ -258,26 +260,26 @@ TEST(IntelHexWriter, EmptyCellsSplitRecords) {
 
 TEST(IntelHexWriter, WordWithOneDefinedByteIsWrittenWhole) {
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     doc.Data().Free();
     doc.Special().Free();
     std::fill(doc.Code().marks.begin(), doc.Code().marks.end(), CellMark::MarkEmpty);
     doc.Code().marks.back() = CellMark::MarkDefined;  // low byte of the last word only
     doc.Code().bytes[2046] = 0x12;
     doc.Code().bytes[2047] = 0x34;
-    EXPECT_EQ(Write(doc, "PIC16F84"), Record(0x07FE, 0, {0x34, 0x12}) + "\r\n:00000001FF");
+    EXPECT_EQ(Write(doc), Record(0x07FE, 0, {0x34, 0x12}) + "\r\n:00000001FF");
 }
 
 TEST(IntelHexWriter, ReadingBackGivesTheSameImage) {
     CHexDoc original;
-    original.NewImage("PIC16F877");
+    original.NewImage(testing::Chip("PIC16F877"));
     for (std::uint32_t i = 0; i < original.Code().Size(); ++i)
         original.Code().bytes[i] = static_cast<std::uint8_t>(i % 2 ? i * 7 : (i / 2) % 0x40);
     std::fill_n(original.Code().marks.begin() + 100, 30, CellMark::MarkEmpty);
     original.Data().bytes[255] = 0x5A;
     original.Special().bytes[14] = 0x3F;
     original.Special().bytes[15] = 0x72;
-    const std::string text = Write(original, "PIC16F877");
+    const std::string text = Write(original);
 
     const auto loaded = Load("PIC16F877", text);
     ASSERT_TRUE(loaded->result.IsOk()) << loaded->result.message;
@@ -292,7 +294,7 @@ TEST(IntelHexWriter, ReadingBackGivesTheSameImage) {
             }
         }
     }
-    EXPECT_EQ(Write(loaded->doc, "PIC16F877"), text);
+    EXPECT_EQ(Write(loaded->doc), text);
 }
 
 // Keeps what the writer said was coming and what came.
@@ -310,14 +312,15 @@ public:
 TEST(IntelHexWriter, AnnouncesTheTextOfAWholeImageOnceBeforeWritingIt) {
     CHexDoc binary;  // 64 KB of Data as words from 0x4200: past 64 KB twice
     binary.SetBinaryImage(std::vector<std::uint8_t>(0x10000, 0x5A));
+    binary.SetDevice(&testing::Chip("PIC16F84"));
     CHexDoc pic, eeprom;
-    pic.NewImage("PIC16F877");
-    eeprom.NewImage("24LC256");
+    pic.NewImage(testing::Chip("PIC16F877"));
+    eeprom.NewImage(testing::Chip("24LC256"));
     const std::pair<const CHexDoc*, const char*> images[] = {{&pic, "PIC16F877"}, {&eeprom, "24LC256"},
                                                              {&binary, "PIC16F84"}};
     for (const auto& [doc, device] : images) {
         MeasuringSink sink;
-        WriteIntelHex(*doc, sink, device);
+        WriteIntelHex(*doc, sink);
         ASSERT_EQ(sink.reserved.size(), 1U) << device;
         EXPECT_GE(sink.reserved[0], sink.text.size()) << device;
         EXPECT_LE(sink.reserved[0], sink.text.size() + 128) << device;
@@ -325,12 +328,13 @@ TEST(IntelHexWriter, AnnouncesTheTextOfAWholeImageOnceBeforeWritingIt) {
 }
 
 TEST(IntelHexWriter, AddressesPastSixtyFourKilobytesUseExtendedRecords) {
-    // A 64 KB binary image saved with a PIC selected: Data as words from 0x4200 up to 0x241FF.
+    // A 64 KB binary image given a PIC: Data as words from 0x4200 up to 0x241FF.
     CHexDoc doc;
     std::vector<std::uint8_t> bytes(0x10000);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + 7);
     doc.SetBinaryImage(bytes);
-    const auto decoded = DecodeHex(Write(doc, "PIC16F84"));
+    doc.SetDevice(&testing::Chip("PIC16F84"));
+    const auto decoded = DecodeHex(Write(doc));
     ASSERT_TRUE(decoded.valid);
     EXPECT_EQ(decoded.extendedRecords, 2);  // into 0x1xxxx, then 0x2xxxx
     ASSERT_EQ(decoded.bytes.size(), 2 * bytes.size());
@@ -342,9 +346,9 @@ TEST(IntelHexWriter, AddressesPastSixtyFourKilobytesUseExtendedRecords) {
 
 TEST(IntelHexWriter, EepromDataIsWrittenAsBytes) {
     CHexDoc doc;
-    doc.NewImage("24LC00");
+    doc.NewImage(testing::Chip("24LC00"));
     doc.Data().bytes[3] = 0x42;
-    const auto lines = SplitRecords(Write(doc, "24LC00"));
+    const auto lines = SplitRecords(Write(doc));
     ASSERT_EQ(lines.size(), 2U);
     EXPECT_EQ(lines[0], Record(0, 0, {0xFF, 0xFF, 0xFF, 0x42, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                       0xFF, 0xFF, 0xFF, 0xFF}));

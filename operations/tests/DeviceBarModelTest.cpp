@@ -1,4 +1,5 @@
 #include "operations/DeviceBarModel.h"
+#include "tests/support/Chips.h"
 
 #include "catalogue/DeviceTable.h"
 #include "tests/support/FakePrompter.h"
@@ -117,19 +118,19 @@ TEST_F(DeviceBarModelTest, ShowDeviceFindsTheDeviceInItsMakersListWhenNeeded) {
     options_.manufact = "Atmel";
     options_.chipName = "AT24C01";
     StartUp();
-    bar_.ShowDevice("PIC16F84");
+    bar_.ShowDevice(testing::Chip("PIC16F84"));
     EXPECT_EQ(bar_.ManufacturerList().CurrentText(), "Microchip");
     EXPECT_EQ(bar_.GetSelectedDevice(), "PIC16F84");
     EXPECT_EQ(options_.chipName, "PIC16F84");
     EXPECT_EQ(options_.manufact, "Microchip");
 
     PickManufacturer("[All]");
-    bar_.ShowDevice("AT24C01");
+    bar_.ShowDevice(testing::Chip("AT24C01"));
     EXPECT_EQ(bar_.ManufacturerList().CurrentText(), "[All]");
     EXPECT_EQ(bar_.GetSelectedDevice(), "AT24C01");
     EXPECT_EQ(options_.chipName, "AT24C01");
 
-    bar_.ShowDevice("NO-SUCH-CHIP");
+    bar_.ShowDevice(testing::Chip("NO-SUCH-CHIP"));
     EXPECT_EQ(bar_.GetSelectedDevice(), "AT24C01");
 }
 

@@ -2,6 +2,7 @@
 
 #include "operations/LogLine.h"
 #include "operations/OperationsUi.h"
+#include "tests/support/Chips.h"
 
 #include <list>
 #include <optional>
@@ -45,7 +46,7 @@ public:
     }
     CHexDoc* NewDocument() override {
         documents.emplace_back();
-        documents.back().NewImage(deviceBar);
+        documents.back().NewImage(testing::Chip(deviceBar));
         active = &documents.back();
         return active;
     }

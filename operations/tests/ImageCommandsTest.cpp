@@ -1,4 +1,5 @@
 #include "operations/ImageCommands.h"
+#include "tests/support/Chips.h"
 
 #include "FakeBoardQueue.h"
 #include "tests/support/FakePrompter.h"
@@ -28,7 +29,7 @@ class ImageCommandsTest : public ::testing::Test {
 protected:
     void Select(const char* device) {
         options_.chipName = device;
-        doc_.NewImage(device);
+        doc_.NewImage(testing::Chip(device));
     }
     const COMMAND& Record(std::size_t i) const { return *queue_.records.at(i); }
 
@@ -217,7 +218,7 @@ TEST(ImageOverflowTextTest, EveryMemoryOfTheImageMustFitTheDevice) {
         SCOPED_TRACE(std::string(c.device) + " " + (c.layout ? c.layout : "binary") + " " +
                      std::to_string(c.binaryLength));
         CHexDoc image;
-        if (c.layout) image.NewImage(c.layout);
+        if (c.layout) image.NewImage(testing::Chip(c.layout));
         else if (c.binaryLength != 0) image.SetBinaryImage(std::vector<std::uint8_t>(c.binaryLength, 0x5A));
         const std::optional<std::string> overflow = ImageOverflowText(image, c.device, "img");
         if (!c.overflow) {

@@ -1,4 +1,6 @@
 #include "operations/MainFrameOperations.h"
+#include "catalogue/DeviceTable.h"
+#include "tests/support/Chips.h"
 
 #include "catalogue/DeviceChecksum.h"
 
@@ -22,7 +24,7 @@ protected:
     }
     CHexDoc& OpenImage(const char* device) {
         ui_.documents.emplace_back();
-        ui_.documents.back().NewImage(device);
+        ui_.documents.back().NewImage(testing::Chip(device));
         ui_.active = &ui_.documents.back();
         return *ui_.active;
     }
@@ -255,7 +257,7 @@ TEST_F(MainFrameOperationsTest, ChecksumOfTheImageOrOfTheBoardFirmware) {
     // A new PIC16C54 image: 512 words of 0x0FFF, configuration 0x0FFF.
     EXPECT_EQ(ui_.messages.back().first,
               FormatText("Checksum = 0x%4.4X.", (512 * 0x0FFF + (0x0FFF & 0x00B) + 0xFF0) & 0xFFFF));
-    doc.SetDeviceName("PIC16F84");
+    doc.SetDevice(FindChip("PIC16F84"));
     operations_.OnChecksum();
     EXPECT_EQ(ui_.messages.back(), std::make_pair(std::string(kChecksumNotSupportedText), MessageIcon::Error));
 

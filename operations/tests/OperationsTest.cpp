@@ -1,4 +1,5 @@
 #include "operations/Operations.h"
+#include "tests/support/Chips.h"
 
 #include "FakeBoardQueue.h"
 #include "tests/support/FakePrompter.h"
@@ -83,7 +84,7 @@ TEST_F(OperationsTest, SilentWriteAndVerifyNeedADocumentAndCoverWholeMemories) {
     EXPECT_TRUE(queue_.records.empty());
 
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     operations_.SetActiveDocument(&doc);
     EXPECT_TRUE(operations_.SilentVerify("PIC16F84", true, true, true));
     ASSERT_EQ(queue_.records.size(), 3U);
@@ -97,7 +98,7 @@ TEST_F(OperationsTest, SilentWriteAndVerifyNeedADocumentAndCoverWholeMemories) {
 
 TEST_F(OperationsTest, SilentOperationsReportTheWorkersExitCode) {
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     operations_.SetActiveDocument(&doc);
     queue_.looksWhileRunning = 3;
     queue_.exitCode = kWorkerFailed;
@@ -112,7 +113,7 @@ TEST_F(OperationsTest, SilentOperationsReportTheWorkersExitCode) {
 
 TEST_F(OperationsTest, SilentOperationEndsAWorkerStillBusyAfterThirtyLooks) {
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     operations_.SetActiveDocument(&doc);
     queue_.looksWhileRunning = 31;  // still running after the thirtieth look
     EXPECT_FALSE(operations_.SilentWrite("PIC16F84", true, true, true));
@@ -163,7 +164,7 @@ TEST(SilentWaitTest, AMissingPortEndsTheRunWithoutWaitingOutALook) {
     COperations operations(context, chooser);  // the real limit: 30 looks of a second
 
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     operations.SetActiveDocument(&doc);
     EXPECT_FALSE(operations.SilentWrite("PIC16F84", true, true, true));
     EXPECT_EQ(realQueue.GetExitCode(), kWorkerFailed);

@@ -1,4 +1,5 @@
 #include "operations/ProductionWrites.h"
+#include "tests/support/Chips.h"
 
 #include "link/CommandQueue.h"
 #include "tests/support/TempFolder.h"
@@ -11,7 +12,7 @@ namespace {
 class ProductionWritesTest : public ::testing::Test {
 protected:
     ProductionWritesTest() {
-        image_.NewImage("PIC16F84");
+        image_.NewImage(testing::Chip("PIC16F84"));
         SerialNumberSetting setting;
         setting.place = SerialPlace{MemoryType::Data, 0x10, 2, SerialPlace::Order::Big, 1};
         setting.next = 0x1234;

@@ -1,5 +1,6 @@
 #include "operations/SerialNumber.h"
 #include "operations/SerialNumberBatch.h"
+#include "tests/support/Chips.h"
 
 #include "operations/tests/SerialNumberFixture.h"
 #include "tests/support/TempFolder.h"
@@ -59,7 +60,7 @@ TEST(SerialPlace, BytesFollowTheOrderAndSize) {
 
 TEST(SerialPlace, AppliesAtTheWordOrByteAddressAndMarksTheCells) {
     CHexDoc image;
-    image.NewImage("PIC16F84");
+    image.NewImage(testing::Chip("PIC16F84"));
     for (CellMark& mark : image.Code().marks) mark = CellMark::MarkEmpty;
 
     // Word 0x3FF of the Code memory is bytes 0x7FE (high) and 0x7FF (low).

@@ -1,4 +1,5 @@
 #include "operations/MainFrameOperations.h"
+#include "tests/support/Chips.h"
 
 #include "MainFrameFixture.h"
 
@@ -16,7 +17,7 @@ protected:
 
 TEST_F(WorkerResultsTest, WriteShowsProgressAndFinishesWithDone) {
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     ui_.active = &doc;
     cancel_ = 1;
     Notify({{NTF_WRITE_STARTED_CODE, 0, {}}, {NTF_WRITE_STARTED, 1024, {}}, {NTF_PROGRESS, 16, {}}});
@@ -63,7 +64,7 @@ TEST_F(WorkerResultsTest, FailureAndCancelKeepTheProgressWindowOpen) {
 
 TEST_F(WorkerResultsTest, CellReportsMarkTheActiveImage) {
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     ui_.active = &doc;
     doc.Code().marks[6] = CellMark::MarkMismatch;
     Notify({{NTF_CELL_OK, CellWord(2, 3), {}}, {NTF_CELL_MISMATCH, CellWord(4, 7), {}}});
@@ -96,7 +97,7 @@ TEST_F(WorkerResultsTest, APortFailureIsFollowedByWhatToDoAboutIt) {
 // in order, but the progress window shows one count per batch, the latest.
 TEST_F(WorkerResultsTest, ABatchActsInOrderAndShowsItsLatestCountOnce) {
     CHexDoc doc;
-    doc.NewImage("PIC16F877");  // 256 Data bytes
+    doc.NewImage(testing::Chip("PIC16F877"));  // 256 Data bytes
     ui_.active = &doc;
     doc.Data().marks.assign(doc.Data().marks.size(), CellMark::MarkEmpty);
     std::vector<Notification> transfer = {{NTF_WRITE_STARTED_DATA, 0, {}}, {NTF_WRITE_STARTED, 64, {}}};

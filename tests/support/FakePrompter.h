@@ -9,7 +9,7 @@
 namespace korvane {
 
 // Records what the code shows and asks; answers questions with a fixed answer.
-class FakePrompter final : public Prompter {
+class FakePrompter : public Prompter {
 public:
     explicit FakePrompter(bool answer = true) : answer_(answer) {}
 

@@ -1,4 +1,5 @@
 #include "tools/ConfigCommand.h"
+#include "catalogue/DeviceTable.h"
 
 #include "image/DocumentFile.h"
 #include "tests/support/FakePrompter.h"
@@ -58,7 +59,7 @@ TEST_F(ConfigCommandTest, ClicksAndOkStoreTheWordAndTheOutputKeepsIt) {
 
     CHexDoc saved;
     FakePrompter prompter;
-    ASSERT_TRUE(LoadDocument(saved, *request.output, "PIC16F877", prompter).IsOk());
+    ASSERT_TRUE(LoadDocument(saved, *request.output, FindChip("PIC16F877"), prompter).IsOk());
     EXPECT_EQ(saved.Special().bytes[14], 0x3F);
     EXPECT_EQ(saved.Special().bytes[15], 0x76);
     EXPECT_EQ(saved.Special().marks[14], CellMark::MarkDefined);

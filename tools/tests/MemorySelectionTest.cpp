@@ -1,4 +1,5 @@
 #include "tools/MemorySelection.h"
+#include "tests/support/Chips.h"
 
 #include "catalogue/NumberText.h"
 
@@ -191,7 +192,7 @@ TEST(FitToImageTest, CutsRangesToTheFileAndDropsDefaultMemoriesItLacks) {
 
 TEST(FitToImageTest, KeepsRangesAHexImageHolds) {
     CHexDoc image;
-    image.LayOutEmpty("PIC16F84");
+    image.LayOutEmpty(testing::Chip("PIC16F84"));
     MemorySelection selection = SelectMemories("PIC16F84", ChooserMode::Ranges, std::nullopt, {"code:0x3F0-0x3FF"});
     FitToImage(selection, image, "a.hex");
     ASSERT_TRUE(selection.Ok()) << selection.error;

@@ -1,10 +1,12 @@
 #include "automation/Options.h"
+#include "catalogue/DeviceTable.h"
 #include "code/windows/DisassemblyBar.h"
 #include "code/windows/DisassemblyView.h"
 #include "editor/FileView.h"
 #include "editor/HexView.h"
 #include "image/DocumentFile.h"
 #include "image/HexDoc.h"
+#include "tests/support/Chips.h"
 #include "tests/support/FakePrompter.h"
 
 #include <QAccessible>
@@ -20,7 +22,7 @@ struct Window {
     Window() {
         options.chipName = "PIC16F84";
         SilentPrompter silent;
-        QVERIFY(LoadDocument(doc, std::string(EXAMPLES) + "/pic16f84-demo.hex", "PIC16F84", silent).IsOk());
+        QVERIFY(LoadDocument(doc, std::string(EXAMPLES) + "/pic16f84-demo.hex", FindChip("PIC16F84"), silent).IsOk());
         tabs = std::make_unique<CFileView>(doc, options);
         tabs->SetPrompter(prompter);
         tabs->RebuildTabs();
@@ -104,7 +106,7 @@ private slots:
     void DeviceChangeAndHiddenDockCatchUp() {
         Window window;
         window.bar.hide();
-        window.doc.ChangeDevice("24LC16B");
+        window.doc.ChangeDevice(testing::Chip("24LC16B"));
         window.tabs->RebuildTabs();
         QCOMPARE(window.View().Model().LineCount(), 1024U);  // hidden: not reread yet
         window.bar.show();

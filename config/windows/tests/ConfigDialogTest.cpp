@@ -3,6 +3,7 @@
 #include "config/windows/ConfigDialog.h"
 #include "config/windows/DeviceConfiguration.h"
 #include "image/HexDoc.h"
+#include "tests/support/Chips.h"
 #include "tests/support/FakePrompter.h"
 
 #include <QAbstractButton>
@@ -26,7 +27,7 @@ std::uint32_t WordIndexOf(const char* device) { return GetChipWordBits(device) =
 // A blank image of the device holding `word`, its two bytes not yet defined, as after a HEX
 // file without a configuration record.
 void MakeImage(CHexDoc& doc, const char* device, std::uint16_t word) {
-    doc.NewImage(device);
+    doc.NewImage(testing::Chip(device));
     const std::size_t at = 2 * WordIndexOf(device);
     doc.Special().bytes.at(at) = static_cast<std::uint8_t>(word >> 8);
     doc.Special().bytes.at(at + 1) = static_cast<std::uint8_t>(word & 0xFF);
@@ -224,7 +225,7 @@ void ConfigDialogTest::cancelChangesNothing() {
 // Special memory too short for word 7: every control cleared, and OK stores nothing.
 void ConfigDialogTest::wordWithoutRoomStoresNothing() {
     CHexDoc doc;
-    doc.NewImage("PIC16F84");
+    doc.NewImage(testing::Chip("PIC16F84"));
     doc.Special().bytes.resize(15);
     doc.Special().marks.resize(15, CellMark::MarkEmpty);
     const CHexDoc before = doc;
@@ -315,7 +316,7 @@ void ConfigDialogTest::arrowKeysMoveTheChoice() {
 
 void ConfigDialogTest::handlerShowsTheMessageForAnEeprom() {
     CHexDoc doc;
-    doc.NewImage("24LC00");
+    doc.NewImage(testing::Chip("24LC00"));
     const CHexDoc before = doc;
     FakePrompter prompter;
     QCOMPARE(EditDeviceConfiguration(doc, prompter, nullptr), ConfigurationResult::NotSupported);
