@@ -110,11 +110,14 @@ TEST(CodeListing, BranchesLeadIntoTheCodePageOfTheirOwnAddress) {
 }
 
 TEST(CodeListing, DevicesWithoutAPicCoreHaveNoListing) {
-    for (const char* device : {"24LC256", "93LC46B", "NO-SUCH-CHIP"}) {
+    for (const char* device : {"24LC256", "93LC46B"}) {
         CHexDoc doc;
         doc.NewImage(testing::Chip(device));
         EXPECT_TRUE(CodeListing(doc).IsEmpty()) << device;
     }
+    CHexDoc binary;  // Code words taken from a binary file, no device given
+    binary.SetBinaryImage({0x28, 0x00});
+    EXPECT_TRUE(CodeListing(binary).IsEmpty());
 }
 
 }  // namespace

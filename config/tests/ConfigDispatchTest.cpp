@@ -121,10 +121,10 @@ TEST(ConfigDispatch, OtherIdsHaveNoEditor) {
 
 TEST(ConfigDispatch, SerialEepromsAndUnknownDevicesAreNotSupported) {
     EXPECT_STREQ(kConfigNotSupportedText, "FOR NOW SPECIAL FUNCTIONS FOR THIS PROCESSOR ARE NOT SUPPORTED");
-    for (const char* device : {"24LC256", "93C46B", "NO-SUCH-CHIP"}) {
+    for (const char* device : {"24LC256", "93C46B", ""}) {  // "": a binary image, without a device
         SCOPED_TRACE(device);
         CHexDoc doc;
-        doc.NewImage(testing::Chip(device));
+        doc.NewImage(testing::Chip("PIC16F84"));
         doc.SetDevice(FindChip(device));
         const auto before = doc.Special().bytes;
         EXPECT_FALSE(OpenConfigEditor(doc).has_value());

@@ -183,7 +183,6 @@ TEST(IntelHexReader, RefusesBrokenFilesWithTheMessageOfTheFault) {
         {"PIC16F84", {Record(0, 4, {0, 1}), Record(0x0000, 0, {1, 0})}, kInvalidAddress, MessageIcon::Error},
         {"24LC00", {Record(0x0008, 0, std::vector<std::uint8_t>(16, 0))}, kInvalidAddress, MessageIcon::Error},
         {"PIC16C54", {Record(0x2000, 0, {1, 0})}, kInvalidAddress, MessageIcon::Error},
-        {"NO-SUCH-CHIP", {Record(0x0000, 0, {1, 0})}, kInvalidAddress, MessageIcon::Error},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

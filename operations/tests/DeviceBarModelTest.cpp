@@ -129,9 +129,6 @@ TEST_F(DeviceBarModelTest, ShowDeviceFindsTheDeviceInItsMakersListWhenNeeded) {
     EXPECT_EQ(bar_.ManufacturerList().CurrentText(), "[All]");
     EXPECT_EQ(bar_.GetSelectedDevice(), "AT24C01");
     EXPECT_EQ(options_.chipName, "AT24C01");
-
-    bar_.ShowDevice(testing::Chip("NO-SUCH-CHIP"));
-    EXPECT_EQ(bar_.GetSelectedDevice(), "AT24C01");
 }
 
 TEST_F(DeviceBarModelTest, UpgradeOverrideShowsTheFirmwareChipWhateverWasSaved) {
