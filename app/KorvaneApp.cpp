@@ -1,5 +1,6 @@
 #include "app/KorvaneApp.h"
 
+#include "app/RecoveryCopies.h"
 #include "app/SilentNotificationSink.h"
 #include "automation/SilentModeEngine.h"
 #include "catalogue/TextCompare.h"
@@ -7,9 +8,12 @@
 #include "image/Prompter.h"
 #include "link/ComPort.h"
 #include "link/CommandQueue.h"
+#include "link/PortAdvice.h"
 #include "operations/BoardContext.h"
 #include "operations/MemoryChooser.h"
 #include "operations/Operations.h"
+
+#include "KorvaneVersion.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -56,10 +60,10 @@ bool CKorvaneApp::InitInstance(int argc, const char* const* argv) {
     // changes no setting.
     switch (InfoRequestOf(argc, argv)) {
     case InfoRequest::Usage:
-        std::fputs(UsageText(store_.File().string()).c_str(), stdout);
+        std::fputs(UsageText(store_.File().string(), DefaultRecoveryFolder().string()).c_str(), stdout);
         return false;
     case InfoRequest::Version:
-        std::printf("korvane %s\n", KORVANE_VERSION);
+        std::printf("korvane %s\n", kKorvaneVersion);
         return false;
     case InfoRequest::None:
         break;
@@ -138,6 +142,14 @@ void CKorvaneApp::RunSilent(const CCommandLine& line) {
             // The port's reason (it could not open, or its connection broke off) names the
             // device or server and says what to do.
             if (const std::string why = queue.LastPortError(); !why.empty()) reason += ": " + why;
+            // The bare "No response from the board" does not say where the board was looked for.
+            if (frameSink.NothingAnswered()) {
+                const std::string& port = options_.commPort;
+                const std::string device = options_.ResolvePort(port);
+                const std::string origin =
+                    PortOriginText(port, device, options_.portPaths.contains(port), store_.File().string());
+                reason += "; " + NoBoardAnsweredText(port, device, origin, true);
+            }
         }
     }
     PrintError(reason);

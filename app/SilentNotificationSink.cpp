@@ -20,6 +20,10 @@ const char* VerifiedMemory(std::uint32_t code) {
 }  // namespace
 
 void SilentNotificationSink::Post(Notification notification) {
+    {
+        const std::lock_guard lock(mutex_);
+        answers_.Take(notification.code);
+    }
     if (const char* memory = VerifiedMemory(notification.code)) {
         const std::lock_guard lock(mutex_);
         verifying_ = memory;
@@ -62,6 +66,11 @@ std::string SilentNotificationSink::Reason() const {
     for (std::size_t i = 0; i < mismatches_.size(); ++i)
         summary += (i == 0 ? " " : ", ") + mismatches_[i].first + " " + std::to_string(mismatches_[i].second);
     return reason_.empty() ? summary : reason_ + "; " + summary;
+}
+
+bool SilentNotificationSink::NothingAnswered() const {
+    const std::lock_guard lock(mutex_);
+    return answers_.NothingAnswered();
 }
 
 bool SilentNotificationSink::PortFailed() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/Notifications.h"
+#include "link/PortAdvice.h"
 
 #include <mutex>
 #include <string>
@@ -22,12 +23,15 @@ public:
     std::string Reason() const;
     // The run ended because the port could not be opened.
     bool PortFailed() const;
+    // The port opened, but no board ever answered on it.
+    bool NothingAnswered() const;
 
 private:
     mutable std::mutex mutex_;  // Post runs on the worker thread
     std::string reason_;
     std::string detail_;  // an error line waiting for the failure line that follows it
     bool portFailed_ = false;
+    AnswerWatch answers_;
     std::string verifying_;  // the memory of the verify record running, as its log line names it
     std::vector<std::pair<std::string, std::uint32_t>> mismatches_;  // per verified memory
 };

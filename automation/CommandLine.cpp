@@ -240,7 +240,7 @@ InfoRequest InfoRequestOf(int argc, const char* const* argv) {
     return InfoRequest::None;
 }
 
-std::string UsageText(std::string_view settingsFile) {
+std::string UsageText(std::string_view settingsFile, std::string_view recoveryFolder) {
     std::string text = R"(Usage: korvane [FILE]
        korvane REFLASH | FWDIGEST
        korvane SILENT cmd=OPERATION port=N chip="NAME" file="PATH"
@@ -282,7 +282,18 @@ Settings: )";
     text += settingsFile;
     text += R"(
   Its [Ports] section maps port names to devices, for example
-  COM3=/dev/ttyUSB0; without an entry COMn is /dev/ttyS(n-1).
+  COM3=/dev/ttyUSB0; without an entry COMn is /dev/ttyS(n-1). An entry may name
+  a board on the network, behind a terminal server such as ser2net:
+  COM3=rfc2217://bench-7:7000 (Telnet with COM port control) or
+  COM3=tcp://bench-7:7000 (the bytes as they are; socket:// is the same). A
+  silent run's port=3 then reaches it.
+
+Recovery copies: )";
+    text += recoveryFolder;
+    text += R"(
+  The window keeps each image with unsaved changes there, written within five
+  seconds of a change, and offers it at the next start after a kill or a crash.
+  A silent run never touches them.
 )";
     return text;
 }

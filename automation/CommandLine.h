@@ -74,8 +74,8 @@ std::string_view DescribeCommandLineStatus(int status);
 enum class InfoRequest { None, Usage, Version };
 InfoRequest InfoRequestOf(int argc, const char* const* argv);
 
-// What --help prints: the forms of the command line, the pairs of a silent run, the exit codes
-// and the settings file.
-std::string UsageText(std::string_view settingsFile);
+// What --help prints: the forms of the command line, the pairs of a silent run, the exit codes,
+// the settings file with its port entries, and the folder of the window's recovery copies.
+std::string UsageText(std::string_view settingsFile, std::string_view recoveryFolder);
 
 }  // namespace korvane

@@ -5,6 +5,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "KorvaneVersion.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -560,7 +562,8 @@ int main(int argc, char** argv) {
                    "Also reach the terminal through this symbolic link (replaced if it is a symlink, "
                    "removed at exit)");
     app.add_option("--state", options.state,
-                   "Keep the chip's memories and the firmware image in this file between runs");
+                   "Keep the chip's memories and the firmware image in this file between runs: saved when a "
+                   "run that changed them ends, when the last client closes the terminal and at exit");
     app.add_option("--log", options.log, "Write one line per frame received (RX) and sent (TX) to this file");
     app.add_flag("--pace", options.pace,
                  "Behave like a 19200-baud line in both directions: requests arrive and replies leave "
@@ -573,10 +576,16 @@ int main(int argc, char** argv) {
                    "error 1 (0: wait forever)")
         ->capture_default_str();
 
+    app.set_version_flag("--version", std::string("korvane-board ") + korvane::kKorvaneVersion,
+                         "Print the version and exit");
+
     try {
         app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return app.exit(e);  // --help, --version
     } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? 0 : 2;
+        Complain(std::string(e.what()) + "\nRun 'korvane-board --help' for more information.");
+        return 2;
     }
     return Run(options);
 }

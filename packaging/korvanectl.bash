@@ -53,7 +53,7 @@ _korvanectl() {
     esac
 
     if [ -z "$command" ]; then
-        mapfile -t COMPREPLY < <(compgen -W "$subcommands --help" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "$subcommands --help --version" -- "$cur")
         return
     fi
 

@@ -132,4 +132,43 @@ TEST_F(KorvanectlEndToEnd, ErrorsGoToStderrWithTheirExitCodes) {
     EXPECT_EQ(nlohmann::json::parse(devices.out).size(), 384U);
 }
 
+// korvanectl --help has every exit code and what PORT may be; a subcommand's help only what
+// concerns it: the codes it may end with, and PORT where it opens a port.
+TEST_F(KorvanectlEndToEnd, EachHelpShowsTheExitCodesThatConcernIt) {
+    const std::string port = "PORT is a port name";
+    const std::string file = "  2  file error";
+    const std::string notSupported = "  3  not supported for the device";
+    const std::string portError = "  4  port error";
+    const std::string mismatch = "  6  verify mismatch";
+    const std::string notBlank = "  7  not blank";
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> shown;
+        std::vector<std::string> left;
+    } cases[] = {
+        {{"--help"}, {"  0  success", "  1  usage error", file, notSupported, portError, mismatch, notBlank, "  8  cancelled", port}, {}},
+        {{"devices", "--help"}, {"Columns:", "  0  success", "  1  usage error"}, {file, notSupported, portError, port}},
+        {{"dump", "--help"}, {file}, {notSupported, portError, mismatch, port}},
+        {{"convert", "--help"}, {file}, {notSupported, portError, port}},
+        {{"checksum", "--help"}, {file, notSupported}, {portError, port}},
+        {{"disasm", "--help"}, {file, notSupported}, {portError, port}},
+        {{"config", "--help"}, {file, notSupported}, {portError, port}},
+        {{"ping", "--help"}, {portError, "  5  board failure", "  8  cancelled", port}, {file, notSupported, mismatch}},
+        {{"read", "--help"}, {file, portError, port}, {notSupported, mismatch, notBlank}},
+        {{"write", "--help"}, {file, portError, mismatch, port}, {notSupported, notBlank}},
+        {{"erase", "--help"}, {notSupported, portError, port, "default: every one the device can erase"},
+         {file, mismatch, notBlank}},
+        {{"blank-check", "--help"}, {notSupported, portError, notBlank, port}, {file, mismatch}},
+        {{"macro", "--help"}, {file, portError, mismatch, notBlank, port}, {notSupported}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const Outcome help = Run(KORVANECTL, c.args);
+        EXPECT_EQ(help.exitCode, 0) << help.err;
+        EXPECT_NE(help.out.find("Exit codes:\n"), std::string::npos) << help.out;
+        for (const std::string& text : c.shown) EXPECT_NE(help.out.find(text), std::string::npos) << text << "\n" << help.out;
+        for (const std::string& text : c.left) EXPECT_EQ(help.out.find(text), std::string::npos) << text << "\n" << help.out;
+    }
+}
+
 }  // namespace

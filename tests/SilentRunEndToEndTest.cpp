@@ -3,6 +3,7 @@
 
 #include "tests/support/BoardSimulatorProcess.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/SilentTerminal.h"
 #include "tests/support/TempFolder.h"
 
 #include "tests/support/HexText.h"
@@ -259,6 +260,21 @@ TEST_F(SilentRunEndToEnd, APortWithoutAMappingIsItsSerialDeviceAndFailsWith16) {
     EXPECT_EQ(write.err.find('\n'), write.err.size() - 1) << write.err;
     EXPECT_TRUE(board_->ReceivedFrames().empty());
     EXPECT_NE(Settings().find("CommPort=COM30\n"), std::string::npos);
+}
+
+// "No response from the board" alone leaves the user guessing where the board was looked for.
+TEST_F(SilentRunEndToEnd, APortWhereNothingAnswersNamesItsDeviceAndWhatToCheck) {
+    const testing::SilentTerminal terminal;
+    ASSERT_FALSE(terminal.Path().empty());
+    WriteSettings("COM3=" + terminal.Path() + "\n");
+    const Outcome write = Silent("write", 3, "PIC16F84", folder_.Write("fw.hex", kPic16f84File));
+    EXPECT_EQ(write.exitCode, 16);
+    ExpectOneErrorLine(write, "Error setting device type: No response from the board; no board answered on COM3: "
+                              "COM3 is mapped to " + terminal.Path() + " by the \"Ports\" section of " +
+                                  ConfigFile().string() +
+                                  ". Check that the board is powered and its cable is plugged in, that the \"Ports\" "
+                                  "section maps COM3 to the board's device (e.g. COM3=/dev/ttyUSB0), and try "
+                                  "'korvanectl ping --port COM3'.");
 }
 
 TEST_F(SilentRunEndToEnd, PortsPastCom8GoToTheirOwnDevice) {

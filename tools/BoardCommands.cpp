@@ -8,6 +8,7 @@
 #include "link/ComPort.h"
 #include "link/CommandQueue.h"
 #include "link/NetworkAddress.h"
+#include "link/PortAdvice.h"
 #include "operations/BoardContext.h"
 #include "operations/ImageCommands.h"
 #include "operations/MainFrameOperations.h"
@@ -251,11 +252,7 @@ std::optional<std::string> DevicePathFor(const std::string& port, std::string& e
     const platform::SettingsValues settings = platform::ReadUserSettings();
     const std::optional<std::string> mapped = settings.Value("Ports/" + name);
     const std::string path = mapped.value_or(DefaultPortPath(name));
-    if (origin) {
-        const std::string& where = settings.Location();
-        *origin = mapped ? name + " is mapped to " + path + " by the \"Ports\" section of " + where
-                         : name + " is " + path + " (the \"Ports\" section of " + where + " has no " + name + " entry)";
-    }
+    if (origin) *origin = PortOriginText(name, path, mapped.has_value(), settings.Location());
     if (IsNetworkPortName(path)) {
         exitCode = kExitPort;
         std::optional<std::string> checked = CheckedNetworkName(path, error);
@@ -323,7 +320,6 @@ private:
     int Report(int exitCode);
     void Log(const LogLine& line);
     int Interrupts() const { return session_.interrupts ? session_.interrupts->load() : 0; }
-    std::string SilentPortText() const;
 
     const Console& console_;
     const BoardRequest& request_;
@@ -698,7 +694,8 @@ int BoardRun::ProgramChip() {
         // miss the opening reset and answer the rest); once, however many chips follow.
         if (report_->NothingAnswered() && !silenceExplained_) {
             silenceExplained_ = true;
-            printer_.Line("korvanectl: " + SilentPortText());
+            printer_.Line("korvanectl: " + NoBoardAnsweredText(request_.port, devicePath_, portOrigin_,
+                                                                  request_.command != BoardCommand::Ping));
         }
     }
 
@@ -715,21 +712,6 @@ int BoardRun::ProgramChip() {
         }
     }
     return exitCode;
-}
-
-std::string BoardRun::SilentPortText() const {
-    const std::string& port = request_.port;
-    std::string text = "no board answered on " + port;
-    if (!portOrigin_.empty()) text += ": " + portOrigin_;
-    else if (devicePath_ != port) text += " (" + devicePath_ + ")";
-    text += ". Check that the board is powered and its cable is plugged in";
-    if (!portOrigin_.empty())
-        text += ", that the \"Ports\" section maps " + port + " to the board's device (e.g. " + port +
-                "=/dev/ttyUSB0)";
-    else if (IsNetworkPortName(devicePath_))
-        text += " at the server, and that the server serves it on that port";
-    if (request_.command == BoardCommand::Ping) return text + ".";
-    return text + ", and try 'korvanectl ping --port " + port + "'.";
 }
 
 bool BoardRun::BoardAnswers() {

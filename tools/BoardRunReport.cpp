@@ -53,29 +53,6 @@ std::uint32_t Total(const std::map<MemoryType, std::uint32_t>& counts) {
     return total;
 }
 
-// Notifications that only a reply of the board brings.
-bool ShowsAReply(std::uint32_t code) {
-    switch (code) {
-    case NTF_PROGRESS:
-    case NTF_BOARD_FAILURE:
-    case NTF_BOARD_ERROR:
-    case NTF_CHECKSUM_ERROR:
-    case NTF_ID_DATA:
-    case NTF_CHECKSUM_DATA:
-    case NTF_RUN_MODE_ON:
-    case NTF_RUN_MODE_OFF:
-    case NTF_CELL_MISMATCH:
-    case NTF_CELL_OK:
-    case NTF_VERIFY_MISMATCHES:
-    case NTF_BLANK_RESULT_CODE:
-    case NTF_BLANK_RESULT_DATA:
-    case NTF_BLANK_RESULT_SPECIAL:
-        return true;
-    default:
-        return IsCompletion(code);
-    }
-}
-
 constexpr const char* kVerifyErrorsText = "VERIFY OPERATION COMPLETED WITH ERRORS.";
 
 }  // namespace
@@ -105,8 +82,7 @@ std::vector<LogLine> BoardRunReport::Take(const Notification& n) {
 
     if (IsCompletion(n.code)) ++completed_;
     if (IsOperationFailure(n.code)) failed_ = true;
-    if (n.code == NTF_NO_RESPONSE) unanswered_ = true;
-    if (ShowsAReply(n.code)) answered_ = true;
+    answers_.Take(n.code);
 
     switch (n.code) {
     case NTF_PORT_FAILED: portFailed_ = true; break;

@@ -2,6 +2,7 @@
 
 #include "catalogue/MemoryTypes.h"
 #include "link/Notifications.h"
+#include "link/PortAdvice.h"
 #include "operations/LogLine.h"
 #include "operations/MemoryChooser.h"
 
@@ -45,7 +46,7 @@ public:
     const std::vector<LogLine>& Log() const { return log_; }
     bool PortFailed() const { return portFailed_; }
     // The port opened, but the board gave no reply at all: nothing on the line, or no board.
-    bool NothingAnswered() const { return unanswered_ && !answered_; }
+    bool NothingAnswered() const { return answers_.NothingAnswered(); }
     bool Cancelled() const { return cancelled_; }
     // The identification reply (type, version, year - 2000, date fields) and the firmware
     // checksum bytes, once received.
@@ -64,8 +65,7 @@ private:
     Expectation expect_;
     std::vector<LogLine> log_;
     bool portFailed_ = false;
-    bool unanswered_ = false;  // an exchange got no reply
-    bool answered_ = false;    // the board replied to something
+    AnswerWatch answers_;
     bool cancelled_ = false;
     bool failed_ = false;
     int completed_ = 0;

@@ -10,37 +10,81 @@
 #include "platform/FilePath.h"
 #include "tools/Terminal.h"
 
+#include "KorvaneVersion.h"
+
+#include <algorithm>
 #include <atomic>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-constexpr const char* kExitCodes =
-    "Exit codes:\n"
-    "  0  success\n"
-    "  1  usage error: bad arguments, unknown device or manufacturer, bad --port, --memory or --range\n"
-    "  2  file error: a file could not be loaded or saved, defines no cell, has a memory longer than the\n"
-    "     device's (write, verify, macro, convert to HEX, --memory) or does not hold the chosen memories\n"
-    "     and ranges; a macro file could not be read or has an unknown line; a question was not\n"
-    "     confirmed (--yes) or a read would replace a read-only file; the serial-number file is missing,\n"
-    "     not a regular file, unreadable, gives a key twice or is in use by another program, its numbers\n"
-    "     are used up, or it could not be saved\n"
-    "  3  not supported for the device (checksum, erase, blank check)\n"
-    "  4  port error: the port could not be opened or prepared\n"
-    "  5  board failure: a board command failed (no reply, error reply, refused device type...); when\n"
-    "     nothing answered at all, the tool names the device it tried and what to check\n"
-    "  6  verify mismatch: cells of the device differ from the file\n"
-    "  7  not blank: blank check found cells that are not erased\n"
-    "  8  cancelled with Ctrl+C\n"
-    "\n"
+using namespace korvane::tools;
+
+// One row of the exit-code table: korvanectl --help shows every row, a subcommand's --help the
+// rows that concern it.
+struct ExitCodeRow {
+    ExitCode code;
+    const char* meaning;  // its later lines indented by five blanks
+    bool everyCommand;    // any subcommand may end with it
+    bool portCommands;    // every subcommand that opens a port may end with it
+    std::vector<std::string_view> commands;  // further subcommands it concerns
+};
+
+const std::vector<ExitCodeRow>& ExitCodeTable() {
+    static const std::vector<ExitCodeRow> table = {
+        {kExitOk, "success", true, false, {}},
+        {kExitUsage, "usage error: bad arguments, unknown device or manufacturer, bad --port, --memory or --range",
+         true, false, {}},
+        {kExitFile,
+         "file error: a file could not be loaded or saved, defines no cell, has a memory longer than the\n"
+         "     device's (write, verify, macro, convert to HEX, --memory) or is of odd length for a word\n"
+         "     memory, or does not hold the chosen memories and ranges; a macro file could not be read or has\n"
+         "     an unknown line; a question was not confirmed (--yes) or a read would replace a read-only file;\n"
+         "     the serial-number file is missing, not a regular file, unreadable, gives a key twice or is in\n"
+         "     use by another program, its numbers are used up, or it could not be saved",
+         false, false, {"dump", "convert", "checksum", "disasm", "config", "read", "write", "verify", "macro"}},
+        {kExitNotSupported,
+         "not supported for the device: it has no checksum rule (checksum), no configuration-word\n"
+         "     editor (config), no program memory (disasm), it or a memory named cannot be erased (erase),\n"
+         "     or it is a serial EEPROM (blank-check)",
+         false, false, {"checksum", "config", "disasm", "erase", "blank-check"}},
+        {kExitPort, "port error: the port could not be opened or prepared", false, true, {}},
+        {kExitBoard,
+         "board failure: a board command failed (no reply, error reply, refused device type...); when\n"
+         "     nothing answered at all, the tool names the device it tried and what to check",
+         false, true, {}},
+        {kExitMismatch, "verify mismatch: cells of the device differ from the file", false, false,
+         {"write", "verify", "macro"}},
+        {kExitNotBlank, "not blank: blank check found cells that are not erased", false, false, {"blank-check", "macro"}},
+        {kExitCancelled, "cancelled with Ctrl+C", false, true, {}},
+    };
+    return table;
+}
+
+constexpr const char* kPortHelp =
     "PORT is a port name (COM1, COM2, ...), mapped to a device by the \"Ports\" section of\n"
     "$XDG_CONFIG_HOME/Tovak/Korvane.conf (COMn is /dev/ttyS(n-1) without an entry), a device path,\n"
     "or a port on the network: rfc2217://HOST:PORT (Telnet with COM port control, as ser2net's\n"
     "telnet(rfc2217) mode) or tcp://HOST:PORT (raw bytes; socket://HOST:PORT is the same).\n"
     "Ctrl+C stops a read, write or verify at its next block and resets the board; press it again\n"
     "to stop the worker at once.\n";
+
+// The exit codes a subcommand may end with, or all of them for the whole tool (no name); the
+// port's paragraph for whatever opens one.
+std::string ExitCodesHelp(std::optional<std::string_view> command, bool opensPort) {
+    std::string text = "Exit codes:\n";
+    for (const ExitCodeRow& row : ExitCodeTable()) {
+        const bool concerns = !command || row.everyCommand || (row.portCommands && opensPort) ||
+                              std::find(row.commands.begin(), row.commands.end(), *command) != row.commands.end();
+        if (concerns) text += "  " + std::to_string(row.code) + "  " + row.meaning + "\n";
+    }
+    if (!command || opensPort) text += std::string("\n") + kPortHelp;
+    return text;
+}
 
 constexpr const char* kDeviceColumns =
     "Columns:\n"
@@ -78,11 +122,11 @@ CLI::Option* AddPathOption(CLI::App* app, const std::string& name, Path& target,
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace korvane::tools;
     terminal::UseUtf8Console();
     CLI::App app{"Korvane device programmer: device catalogue, image files and the board from the command line."};
     app.name("korvanectl");
-    app.footer(kExitCodes);
+    app.set_version_flag("--version", std::string("korvanectl ") + korvane::kKorvaneVersion,
+                         "Print the version and exit");
     app.require_subcommand(1);
     // "/tmp/x.hex" is a file on Windows too, never a /option: the same command line as on Linux.
     app.allow_windows_style_options(false);
@@ -197,6 +241,8 @@ int main(int argc, char** argv) {
     addTransfer(verify, "IN", "File to compare with (*.hex is Intel HEX, anything else binary)");
     CLI::App* erase = addBoard("erase", BoardCommand::Erase, "Erase the device (memories it can erase).");
     addChip(erase);
+    erase->get_option("--memory")->description(
+        "Memories to erase, e.g. code,data (default: every one the device can erase)");
     CLI::App* blankCheck = addBoard("blank-check", BoardCommand::BlankCheck, "Check that a PIC device is erased.");
     addChip(blankCheck);
     CLI::App* macro = addBoard("macro", BoardCommand::Macro, "Check a macro file and run it as the program would.");
@@ -206,13 +252,23 @@ int main(int argc, char** argv) {
         ->required();
     macro->add_flag("--yes,-y", board.assumeYes, "Answer Yes to the image loader's questions");
 
+    // Each subcommand's help ends with what concerns it: its own notes, the exit codes it may
+    // end with, and the port's paragraph where it opens one.
+    for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
+        const bool opensPort = std::any_of(boardCommands.begin(), boardCommands.end(),
+                                           [sub](const auto& entry) { return entry.first == sub; });
+        const std::string own = sub->get_footer();
+        sub->footer((own.empty() ? "" : own + "\n") + ExitCodesHelp(sub->get_name(), opensPort));
+    }
+    app.footer(ExitCodesHelp(std::nullopt, true));
+
     try {
         const std::vector<std::string> arguments = terminal::Utf8Arguments(argc, argv);
         std::vector<const char*> pointers;
         for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
         app.parse(static_cast<int>(pointers.size()), pointers.data());
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+    } catch (const CLI::Success& e) {
+        return app.exit(e);  // --help, --version
     } catch (const CLI::ParseError& e) {
         std::cerr << "korvanectl: " << e.what() << "\nRun 'korvanectl --help' for more information.\n";
         return kExitUsage;

@@ -251,11 +251,13 @@ TEST(CommandLine, AnIncompleteSilentLineNamesThePairsItLacks) {
     }
 }
 
-TEST(CommandLine, UsageNamesTheFormsEveryExitCodeAndTheSettingsFile) {
-    const std::string usage = UsageText("/home/me/.config/Tovak/Korvane.conf");
+TEST(CommandLine, UsageNamesTheFormsEveryExitCodeTheSettingsFileAndTheRecoveryFolder) {
+    const std::string usage =
+        UsageText("/home/me/.config/Tovak/Korvane.conf", "/home/me/.local/state/Tovak/Korvane");
     EXPECT_EQ(usage.rfind("Usage: korvane [FILE]\n", 0), 0U) << usage;
     for (const char* text : {"korvane REFLASH | FWDIGEST", R"(SILENT cmd=OPERATION port=N chip="NAME" file="PATH")",
-                             "Settings: /home/me/.config/Tovak/Korvane.conf\n", "[Ports]"})
+                             "Settings: /home/me/.config/Tovak/Korvane.conf\n", "[Ports]", "rfc2217://", "tcp://",
+                             "Recovery copies: /home/me/.local/state/Tovak/Korvane\n"})
         EXPECT_NE(usage.find(text), std::string::npos) << text;
     for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  12 ", "\n  13 ", "\n  16 ",
                              "\n  69 ", "\n  11, 14, 15, 17, 21 "})

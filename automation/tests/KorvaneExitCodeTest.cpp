@@ -4,6 +4,8 @@
 
 #include "tests/support/TempFolder.h"
 
+#include "KorvaneVersion.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -24,17 +26,19 @@ struct RunResult {
     std::string errorText;
 };
 
-// The program's environment with its settings kept in the test's folder, away from the user's,
-// and no display: an interactive start must say it cannot show its window.
+// The program's environment with its settings and recovery copies kept in the test's folder,
+// away from the user's, and no display: an interactive start must say it cannot show its window.
 std::vector<std::string> ChildEnvironment(const korvane::testing::TempFolder& config) {
     std::vector<std::string> variables;
     for (char** v = environ; *v != nullptr; ++v) {
         const std::string variable = *v;
         const std::string name = variable.substr(0, variable.find('='));
-        if (name != "XDG_CONFIG_HOME" && name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM")
+        if (name != "XDG_CONFIG_HOME" && name != "XDG_STATE_HOME" && name != "DISPLAY" && name != "WAYLAND_DISPLAY" &&
+            name != "QT_QPA_PLATFORM")
             variables.push_back(variable);
     }
     variables.push_back("XDG_CONFIG_HOME=" + config.Path().string());
+    variables.push_back("XDG_STATE_HOME=" + (config / "state").string());
     return variables;
 }
 
@@ -159,7 +163,7 @@ TEST(KorvaneExitCode, HelpAndVersionNeedNoDisplay) {
     } cases[] = {
         {"--help", "Usage: korvane [FILE]\n"},
         {"-h", "Usage: korvane [FILE]\n"},
-        {"--version", "korvane " KORVANE_VERSION "\n"},
+        {"--version", std::string("korvane ") + korvane::kKorvaneVersion + "\n"},
     };
     for (const auto& c : cases) {
         const RunResult r = RunKorvane({c.option}, config);
@@ -169,6 +173,8 @@ TEST(KorvaneExitCode, HelpAndVersionNeedNoDisplay) {
     }
     const std::string usage = RunKorvane({"--help"}, config).outputText;
     EXPECT_NE(usage.find("Settings: " + (config / "Tovak/Korvane.conf").string() + "\n"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("Recovery copies: " + (config / "state/Tovak/Korvane").string() + "\n"), std::string::npos)
+        << usage;
     EXPECT_FALSE(std::filesystem::exists(config / "Tovak/Korvane.conf"));
 }
 

@@ -485,6 +485,26 @@ TEST(BoardExecutableTest, ABadFaultIsAUsageError) {
     EXPECT_NE(korvane::testing::TempFolder::Read(folder / "stderr").find("bad fault"), std::string::npos);
 }
 
+// As the man page promises: every error starts with the program's name, a bad command line's too.
+TEST(BoardExecutableTest, CommandLineErrorsCarryTheProgramsName) {
+    const korvane::testing::TempFolder folder;
+    const std::vector<std::vector<std::string>> cases = {
+        {"--no-such-option"},
+        {"--frame-timeout", "soon"},
+        {"--state"},
+        {"extra"},
+        {"--fault", "sometimes@cmd=1"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.front());
+        BoardProcess board(args, folder / "stderr");
+        EXPECT_EQ(board.FirstLine(), "");
+        EXPECT_EQ(board.Wait(), 2);
+        const std::string error = korvane::testing::TempFolder::Read(folder / "stderr");
+        EXPECT_EQ(error.rfind("korvane-board: ", 0), 0U) << error;
+    }
+}
+
 TEST(BoardExecutableTest, AStateFileThatCannotBeSavedStopsTheStart) {
     const korvane::testing::TempFolder folder;
     const auto link = folder / "ttyKORVANE";

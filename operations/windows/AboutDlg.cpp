@@ -2,6 +2,8 @@
 
 #include "operations/windows/Artwork.h"
 
+#include "KorvaneVersion.h"
+
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +18,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     auto* icon = new QLabel(this);
     icon->setPixmap(ProgramIcon().pixmap(48, 48));
     icon->setAccessibleName(tr("Korvane"));
-    auto* version = new QLabel(tr("Korvane Version 1.08"), this);
+    auto* version = new QLabel(tr("Korvane Version %1").arg(QString::fromUtf8(kKorvaneVersion)), this);
     version->setAccessibleName(version->text());
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);

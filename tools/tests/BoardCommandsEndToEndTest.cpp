@@ -2,6 +2,7 @@
 // the --json result, and the simulator's frame log and state file as the witnesses.
 
 #include "tests/support/BoardSimulatorProcess.h"
+#include "tests/support/SilentTerminal.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using korvane::testing::BoardSimulatorProcess;
+using korvane::testing::SilentTerminal;
 using korvane::testing::TempFolder;
 
 struct Outcome {
@@ -582,24 +584,6 @@ TEST_F(BoardCommandsEndToEnd, PortThatCannotBeOpened) {
     EXPECT_EQ(result["log"], Json::array({Json{{"text", "Can not open COM port"}, {"level", 4}}}));
     EXPECT_NE(result["portError"].get<std::string>().find(missing), std::string::npos);
 }
-
-// A terminal that nothing answers on, as a port whose board is off or on another cable.
-class SilentTerminal {
-public:
-    SilentTerminal() : master_(::posix_openpt(O_RDWR | O_NOCTTY)) {
-        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) path_ = ::ptsname(master_);
-    }
-    ~SilentTerminal() {
-        if (master_ >= 0) ::close(master_);
-    }
-    SilentTerminal(const SilentTerminal&) = delete;
-    SilentTerminal& operator=(const SilentTerminal&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    int master_;
-    std::string path_;
-};
 
 TEST_F(BoardCommandsEndToEnd, PortWithoutABoardNamesItsDeviceAndWhatToCheck) {
     const SilentTerminal terminal;

@@ -2,6 +2,7 @@
 #include "catalogue/SocketPlacement.h"
 #include "operations/MessageLog.h"
 #include "operations/ProgressModel.h"
+#include "operations/windows/AboutDlg.h"
 #include "operations/windows/Artwork.h"
 #include "operations/windows/Diagram.h"
 #include "operations/windows/MacroDlg.h"
@@ -10,6 +11,8 @@
 #include "operations/windows/QtPrompter.h"
 #include "operations/windows/RunModeDlg.h"
 #include "operations/windows/tests/WidgetTestSupport.h"
+
+#include "KorvaneVersion.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -101,6 +104,7 @@ private slots:
     void macroManagerRefusesHugeFiles();
     void everyCommandHasItsOwnIcon();
     void socketPicturesPlaceTheChip();
+    void aboutBoxNamesTheBuildsVersion();
 };
 
 void WindowsTest::diagramShowsTheDevicesPlacement_data() {
@@ -519,6 +523,16 @@ void WindowsTest::socketPicturesPlaceTheChip() {
     QVERIFY(pins8.centreY < pins14.centreY && pins14.centreY < pins18.centreY);
     QVERIFY(crossed.pixels > 0);
     QVERIFY(qAbs(crossed.centreY - 227 / 2.0) < 20);
+}
+
+// The version every program's --version prints, in the program's own words.
+void WindowsTest::aboutBoxNamesTheBuildsVersion() {
+    CAboutDlg about(nullptr);
+    const QString expected = QStringLiteral("Korvane Version ") + QString::fromUtf8(kKorvaneVersion);
+    QStringList versions;
+    for (const QLabel* label : about.findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("Korvane Version"))) versions << label->text();
+    QCOMPARE(versions, QStringList{expected});
 }
 
 QTEST_MAIN(WindowsTest)
