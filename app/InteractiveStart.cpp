@@ -8,7 +8,6 @@
 #include "operations/windows/Artwork.h"
 
 #include <QApplication>
-#include <QSessionManager>
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,10 +54,7 @@ int RunMainWindow(CKorvaneApp& app, int& argc, char** argv) {
 
     CMainFrame frame(app.Options(), app.Store(), app.Cancel());
     QObject::connect(instance.get(), &SingleInstance::activationRequested, &frame, &CMainFrame::Activate);
-    QObject::connect(&termination, &CTerminationSignals::terminationRequested, &frame,
-                     &CMainFrame::EndWithoutQuestion);
-    QObject::connect(&application, &QGuiApplication::commitDataRequest, &frame,
-                     [&frame](QSessionManager&) { frame.EndWithoutQuestion(); });
+    frame.EndOnRequests(termination);
     frame.KeepRecoveryCopies(DefaultRecoveryFolder());
     frame.StartUp(app.UpgradeAllowed(), app.ChecksumAllowed());
     frame.OfferRecoveryCopies();
@@ -66,7 +62,9 @@ int RunMainWindow(CKorvaneApp& app, int& argc, char** argv) {
     // Ended while the start-up asked its questions: there is no event loop left to run.
     const int code = frame.isVisible() ? QApplication::exec() : 0;
     if (frame.SettingsSaved()) app.SettingsSaved();
-    return code;
+    // What a script that ended the window needs to know: a stopped run, an image not kept.
+    for (const std::string& note : frame.Ending().EndNotes()) std::fprintf(stderr, "korvane: %s\n", note.c_str());
+    return code != 0 ? code : frame.Ending().ExitCode();
 }
 
 }  // namespace korvane

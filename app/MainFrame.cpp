@@ -7,6 +7,7 @@
 #include "app/QtNotificationSink.h"
 #include "app/RecoveryKeeper.h"
 #include "app/SerialNumberDlg.h"
+#include "app/TerminationSignals.h"
 #include "app/WindowGeometry.h"
 #include "automation/Macro.h"
 #include "code/windows/DisassemblyBar.h"
@@ -37,6 +38,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QMimeData>
+#include <QSessionManager>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -46,14 +48,11 @@
 #include <QUrl>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <ctime>
 
 namespace korvane {
 namespace {
-
-constexpr auto kCloseWait = std::chrono::milliseconds(3000);
 
 std::string ToStd(const QString& text) { return text.toStdString(); }
 
@@ -80,7 +79,8 @@ CMainFrame::CMainFrame(COptions& options, const CSettingsStore& store, CancelFla
           return PortTarget{options_.ResolvePort(options_.commPort), DefaultPortPath};
       })),
       context_{*queue_, cancel_, *sink_, *prompter_, options_},
-      operations_(std::make_unique<CMainFrameOperations>(context_, *this, log_)) {
+      operations_(std::make_unique<CMainFrameOperations>(context_, *this, log_)),
+      closeFlow_(*this, *queue_, cancel_, log_, operations_->Results().Progress()) {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(ProgramIcon());
     setDockOptions(AnimatedDocks | AllowTabbedDocks);
@@ -547,14 +547,13 @@ void CMainFrame::Help() {
 
 void CMainFrame::KeepRecoveryCopies(const std::filesystem::path& folder) {
     recovery_ = new CRecoveryKeeper(session_, CRecoveryFolder(folder), this);
-    recovery_->SetBusy([this] { return queue_->IsRunning(); });
     connect(recovery_, &CRecoveryKeeper::problem, this, [this](const QString& text) {
         log_.AddMessage(text.toStdString(), MsgError);
     });
 }
 
 void CMainFrame::OfferRecoveryCopies() {
-    if (!recovery_ || endingQuietly_) return;
+    if (!recovery_ || closeFlow_.EndingQuietly()) return;
     recovery_->OfferCopies(this, *prompter_, [this](std::unique_ptr<CHexDoc> doc, const RecoveryInfo& info) {
         if (!flows_.Recover(std::move(doc), info.original)) return false;
         deviceChange_.ShowImageDevice();
@@ -564,42 +563,57 @@ void CMainFrame::OfferRecoveryCopies() {
     UpdateCommandStates();
 }
 
-void CMainFrame::EndWithoutQuestion() {
-    if (endingQuietly_) return;
-    endingQuietly_ = true;
-    // An open dialog is cancelled first, as Cancel or Escape would; its event loop ends as the
-    // window's does.
+void CMainFrame::EndOnRequests(CTerminationSignals& requests) {
+    connect(&requests, &CTerminationSignals::terminationRequested, this,
+            [this](int signal) { EndWithoutQuestion(CTerminationSignals::Name(signal)); });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { CommitSession(); });
+}
+
+void CMainFrame::EndWithoutQuestion(const QString& request) {
+    if (closeFlow_.EndRequested(request.toStdString())) close();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!closeFlow_.Closing()) {
+        event->ignore();
+        return;
+    }
+    progress_->hide();
+    runMode_->hide();
+    event->accept();
+}
+
+// An open dialog is cancelled as Cancel or Escape would; its event loop ends as the window's does.
+void CMainFrame::CloseQuestions() {
     for (int open = 0; open < 16; ++open) {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog) break;
         dialog->reject();
     }
-    close();
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (!endingQuietly_ && !flows_.SaveModified()) {
-        event->ignore();
-        return;
-    }
-    // A run still busy after the wait is left to the queue, which stops it; the layout is
-    // then not saved.
+// The run's last notifications may still wait for their tick.
+void CMainFrame::DeliverResults() { sink_->Deliver(); }
+
+FileResult CMainFrame::KeepUnsaved() { return recovery_ ? recovery_->EndQuietly() : FileResult::Ok(); }
+
+void CMainFrame::DropCopy() {
+    if (recovery_) recovery_->SettledByUser();
+}
+
+// The settings are written once, as the window closes; a failed write is tried again, and
+// reported, at exit.
+bool CMainFrame::SaveSettings(bool withLayout) {
     std::optional<WindowLayout> layout;
-    if (!queue_->IsRunning() || queue_->WaitForRunEnd(kCloseWait)) {
+    if (withLayout) {
         const QByteArray geometry = saveGeometry();
         const QByteArray state = saveState();
         layout = WindowLayout{std::string(geometry.constData(), static_cast<std::size_t>(geometry.size())),
                               std::string(state.constData(), static_cast<std::size_t>(state.size())),
                               statusToggle_->isChecked()};
     }
-    // After the wait: a run that has ended no longer works on the buffers the copy is made of.
-    if (recovery_) endingQuietly_ ? recovery_->EndQuietly() : recovery_->SettledByUser();
-    // The settings are written once, here; a failed write is tried again, and reported, at exit.
     std::string error;
-    settingsSaved_ = store_.SaveAtExit(options_, layout, error);
-    progress_->hide();
-    runMode_->hide();
-    event->accept();
+    return store_.SaveAtExit(options_, layout, error);
 }
 
 }  // namespace korvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CloseFlow.h"
 #include "app/DeviceChange.h"
 #include "app/DocumentFlows.h"
 #include "app/DocumentSession.h"
@@ -41,6 +42,7 @@ class CMessageBar;
 class CProgressDlg;
 class CRecoveryKeeper;
 class CRunMode;
+class CTerminationSignals;
 class QtNotificationSink;
 
 // The main window: menus, toolbars, the device bar, the message bar, the progress and run-mode
@@ -48,7 +50,7 @@ class QtNotificationSink;
 // rule (CMainFrameOperations, CDeviceBarModel, CDeviceChange, CDocumentFlows, CDocumentSession,
 // CSerialNumberKeeper); this class shows their questions and results and keeps the commands'
 // enabled state up to date. The prompter shows every message box and question.
-class CMainFrame final : public QMainWindow, public OperationsUi, private DocumentWindow {
+class CMainFrame final : public QMainWindow, public OperationsUi, private DocumentWindow, private ClosingWindow {
     Q_OBJECT
 public:
     // Message boxes when no prompter is given.
@@ -93,7 +95,11 @@ public:
     QLabel* CountersLabel() const { return counters_; }
     CLockIndicators* LockIndicators() const { return lockIndicators_; }
     // Whether closing wrote the settings (the eight values and the layout).
-    bool SettingsSaved() const { return settingsSaved_; }
+    bool SettingsSaved() const { return closeFlow_.SettingsSaved(); }
+    // How the window ended, for the exit code and standard error.
+    const CCloseFlow& Ending() const { return closeFlow_; }
+    // The requests to end from outside: the signals and the desktop session's end.
+    void EndOnRequests(CTerminationSignals& requests);
     // The file of the serial numbers of the window's writes, beside the settings.
     std::filesystem::path SerialNumberFile() const;
 
@@ -124,9 +130,13 @@ public slots:
     // Re-reads every command's enabled state: after a command, when a run ends, when the
     // image or the device changes.
     void UpdateCommandStates();
-    // Closes the window as its close box does, but asks nothing: unsaved work stays in its
-    // recovery copy (a signal to end, the desktop session's end).
-    void EndWithoutQuestion();
+    // Closes the window as its close box does, but asks nothing and closes any question that is
+    // open: unsaved work stays in its recovery copy, a running transfer is stopped at the end of
+    // a block (a signal to end, named by `request`).
+    void EndWithoutQuestion(const QString& request = QStringLiteral("a request"));
+    // The desktop session asks to save what there is before it ends: the recovery copy and the
+    // settings are written, the window stays until the session ends it.
+    void CommitSession() { closeFlow_.CommitSession(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -173,6 +183,14 @@ private:
     void DocumentSaved() override;
     void WatchFile(const std::filesystem::path& path) override;
     void RecentFilesChanged() override;
+    // ClosingWindow
+    bool SettleChanges() override { return flows_.SaveModified(); }
+    void CloseQuestions() override;
+    void DeliverResults() override;
+    FileResult KeepUnsaved() override;
+    void DropCopy() override;
+    bool SaveSettings(bool withLayout) override;
+
     void MacroManager();
     void DeviceConfiguration();
     void SerialNumbers();
@@ -197,6 +215,7 @@ private:
     BoardContext context_;
     std::unique_ptr<CMainFrameOperations> operations_;
     std::unique_ptr<CSerialNumberKeeper> serialNumbers_;
+    CCloseFlow closeFlow_;
 
     std::map<int, QAction*> actions_;
     QMenu* recentMenu_ = nullptr;
@@ -220,9 +239,7 @@ private:
     QFileSystemWatcher* portWatcher_ = nullptr;
     std::unique_ptr<MessageRecord> record_;  // the log kept in a file, when the settings name one
     bool recordFailed_ = false;
-    bool settingsSaved_ = false;
     CRecoveryKeeper* recovery_ = nullptr;
-    bool endingQuietly_ = false;
 };
 
 }  // namespace korvane

@@ -4,29 +4,74 @@
 #include "image/DocumentFile.h"
 #include "image/IntelHex.h"
 #include "image/TextLines.h"
+#include "platform/FileLock.h"
+#include "platform/System.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <pwd.h>
+#include <random>
+#include <set>
 #include <sstream>
-#include <unistd.h>
+#include <thread>
 
 namespace korvane {
 namespace {
 
 constexpr std::string_view kNoteHeader = "Korvane recovery copy";
 constexpr std::string_view kNoteExtension = ".info";
+constexpr std::string_view kLockName = ".lock";
+// Far more than any copy: a binary image is at most 64 KB, a HEX copy of any device well under 1 MB.
+constexpr std::size_t kLargestCopy = 16 * 1024 * 1024;
+constexpr std::size_t kLargestNote = 64 * 1024;
 
-std::filesystem::path HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-    if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) return user->pw_dir;
-    return ".";
+// The windows of one user take turns in the folder, so that none sees another's pair half
+// replaced and a start never removes a copy whose note is on its way. A turn is short: one
+// write of a few files.
+class FolderTurn {
+public:
+    explicit FolderTurn(const std::filesystem::path& folder) {
+        std::string error;
+        for (int attempt = 0; attempt < 400; ++attempt) {
+            const platform::FileLock::Result result = lock_.Acquire(folder / kLockName, error);
+            if (result == platform::FileLock::Result::Locked) {
+                held_ = true;
+                return;
+            }
+            if (result == platform::FileLock::Result::Failed) {
+                problem_ = error;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        problem_ = "another Korvane window holds it";
+    }
+    bool Held() const { return held_; }
+    const std::string& Problem() const { return problem_; }
+
+private:
+    platform::FileLock lock_;
+    bool held_ = false;
+    std::string problem_;
+};
+
+bool EndsWith(std::string_view text, std::string_view end) { return text.ends_with(end); }
+
+// A copy's file, or a file that the atomic replacement of a copy or a note leaves behind when
+// it is killed: "KEY.TOKEN.hex", "KEY.info.a1B2c3", "KEY.TOKEN.hex.123-4.tmp" and so on.
+bool IsCopyOrTemporary(std::string_view name) {
+    if (EndsWith(name, ".hex") || EndsWith(name, ".bin")) return true;
+    for (const std::string_view part : {".hex.", ".bin.", ".info."})
+        if (name.find(part) != std::string_view::npos) return true;
+    return false;
+}
+
+std::string Utf8Name(const std::filesystem::path& path) {
+    const std::u8string name = path.filename().u8string();
+    return std::string(name.begin(), name.end());
 }
 
 // A value on one line: the few bytes that would end it, and the escape itself, as %XX.
@@ -101,29 +146,28 @@ public:
     std::vector<std::string> messages;
 };
 
-std::optional<std::string> ReadWhole(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) return std::nullopt;
-    return content;
+std::string Hex32(std::uint32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(value));
+    return text;
 }
 
 }  // namespace
 
-std::filesystem::path DefaultRecoveryFolder() {
-    std::filesystem::path base;
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state != '\0')
-        base = state;
-    else
-        base = HomeFolder() / ".local" / "state";
-    return base / "Tovak" / "Korvane";
-}
+std::filesystem::path DefaultRecoveryFolder() { return platform::UserStateFolder() / "Tovak" / "Korvane"; }
 
 std::string ThisHost() {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
-    return name;
+    const std::string name = platform::MachineName();
+    return name.empty() ? std::string("localhost") : name;
+}
+
+std::string NewWindowToken() {
+    static std::mt19937 numbers([] {
+        std::random_device device;
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        return device() ^ static_cast<std::uint32_t>(now) ^ static_cast<std::uint32_t>(now >> 32);
+    }());
+    return Hex32(static_cast<std::uint32_t>(numbers()));
 }
 
 std::uint64_t ContentHash(std::string_view content) {
@@ -135,9 +179,9 @@ std::uint64_t ContentHash(std::string_view content) {
     return hash;
 }
 
-std::string RecoveryKey(std::string_view host, const std::filesystem::path& original) {
+std::string RecoveryKey(std::string_view host, const std::filesystem::path& original, std::string_view window) {
     const std::string machine = FileNamePart(host);
-    if (original.empty()) return machine + "-untitled";
+    if (original.empty()) return machine + "-untitled-" + FileNamePart(window);
     return machine + "-" + Hex64(ContentHash(original.native()));
 }
 
@@ -202,73 +246,132 @@ std::string RecoveryQuestion(const RecoveryInfo& info) {
     const std::time_t when = static_cast<std::time_t>(info.savedAt);
     std::tm local{};
     char date[64] = "?";
-    if (::localtime_r(&when, &local) != nullptr) std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", &local);
+    if (platform::LocalTime(when, local)) std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", &local);
     return "Recover unsaved changes to " + info.Name() + " from " + date + "?";
+}
+
+std::optional<std::string> CRecoveryFolder::NamedCopy(const std::string& key) const {
+    const platform::FileContent note = platform::ReadRegularFile(NoteFile(key), kLargestNote);
+    std::string why;
+    const std::optional<RecoveryInfo> info = note.ok ? ParseRecoveryInfo(note.content, why) : std::nullopt;
+    if (!info) return std::nullopt;
+    return info->copyFile;
 }
 
 FileResult CRecoveryFolder::Write(const std::string& key, const CHexDoc& doc, RecoveryInfo info,
                                   std::time_t now) const {
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
+    if (error)
+        return FileResult::Failed("The folder " + folder_.string() + " cannot be made: " + error.message() + ".");
     // Unsaved work is nobody else's business.
     std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, error);
+    const FolderTurn turn(folder_);
+    if (!turn.Held())
+        return FileResult::Failed("The folder " + folder_.string() + " cannot be used: " + turn.Problem() + ".");
     std::string content;
+    const std::string name = key + "." + NewWindowToken();
     if (LaidOutForDevice(doc) || doc.Code().IsPresent() || doc.Special().IsPresent()) {
         StringLineSink sink;
         WriteIntelHex(doc, sink);
         content = sink.Text();
-        info.copyFile = key + ".hex";
+        info.copyFile = name + ".hex";
     } else {
         content.assign(doc.Data().bytes.begin(), doc.Data().bytes.end());
-        info.copyFile = key + ".bin";
+        info.copyFile = name + ".bin";
     }
     info.device = doc.GetDeviceName();
     info.host = host_;
     info.savedAt = static_cast<std::int64_t>(now);
     info.copySize = content.size();
     info.copyHash = ContentHash(content);
+    const std::optional<std::string> old = NamedCopy(key);
     if (FileResult written = ReplaceFileContent(folder_ / info.copyFile, content); !written.IsOk()) return written;
-    // A binary copy of the same image may lie beside from before a device pick, or the reverse.
-    std::filesystem::remove(folder_ / (key + (info.copyFile.ends_with(".hex") ? ".bin" : ".hex")), error);
-    return ReplaceFileContent(NoteFile(key), FormatRecoveryInfo(info));
+    // The note is the pair's one point of change: until it is replaced the old pair stands.
+    if (FileResult noted = ReplaceFileContent(NoteFile(key), FormatRecoveryInfo(info)); !noted.IsOk()) {
+        std::filesystem::remove(folder_ / info.copyFile, error);
+        return noted;
+    }
+    if (old && *old != info.copyFile) std::filesystem::remove(folder_ / *old, error);
+    return FileResult::Ok();
 }
 
 void CRecoveryFolder::Remove(const std::string& key) const {
+    const FolderTurn turn(folder_);
+    const std::optional<std::string> copy = NamedCopy(key);
     std::error_code error;
-    // The note goes first: a copy without its note is never offered.
     std::filesystem::remove(NoteFile(key), error);
-    std::filesystem::remove(folder_ / (key + ".hex"), error);
-    std::filesystem::remove(folder_ / (key + ".bin"), error);
+    if (copy) std::filesystem::remove(folder_ / *copy, error);
+    // A damaged note names no copy: its key's copies go with it.
+    const std::string prefix = key + ".";
+    std::vector<std::filesystem::path> gone;
+    for (std::filesystem::directory_iterator entry(folder_, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = Utf8Name(entry->path());
+        std::error_code kind;
+        if (name.starts_with(prefix) && IsCopyOrTemporary(name) && entry->is_regular_file(kind) &&
+            !entry->is_symlink(kind))
+            gone.push_back(entry->path());
+    }
+    for (const std::filesystem::path& file : gone) std::filesystem::remove(file, error);
+}
+
+void CRecoveryFolder::RemoveLeftovers() const {
+    const FolderTurn turn(folder_);
+    if (!turn.Held()) return;  // another window's pair may be on its way: left for a later start
+    std::set<std::string> named;
+    std::vector<std::filesystem::path> candidates;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder_, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = Utf8Name(entry->path());
+        std::error_code kind;
+        if (!entry->is_regular_file(kind) || entry->is_symlink(kind)) continue;
+        if (EndsWith(name, kNoteExtension)) {
+            if (const auto copy = NamedCopy(name.substr(0, name.size() - kNoteExtension.size()))) named.insert(*copy);
+        } else if (IsCopyOrTemporary(name)) {
+            candidates.push_back(entry->path());
+        }
+    }
+    for (const std::filesystem::path& file : candidates)
+        if (!named.contains(Utf8Name(file))) std::filesystem::remove(file, error);
 }
 
 std::vector<RecoveryOffer> CRecoveryFolder::Offers() const {
+    const FolderTurn turn(folder_);
     std::vector<RecoveryOffer> offers;
     std::error_code error;
     for (std::filesystem::directory_iterator entry(folder_, error), end; !error && entry != end;
          entry.increment(error)) {
         const std::filesystem::path& file = entry->path();
-        if (file.extension() != kNoteExtension) continue;
+        const std::string name = Utf8Name(file);
+        if (!EndsWith(name, kNoteExtension)) continue;
         RecoveryOffer offer;
-        offer.key = file.stem().string();
-        const std::string prefix = FileNamePart(host_) + "-";
-        const auto text = ReadWhole(file);
-        std::string why;
-        std::optional<RecoveryInfo> info = text ? ParseRecoveryInfo(*text, why) : std::nullopt;
-        if (!text) why = "it cannot be read";
+        offer.key = name.substr(0, name.size() - kNoteExtension.size());
+        std::error_code kind;
+        if (!entry->is_regular_file(kind) || entry->is_symlink(kind)) {
+            const platform::FileContent looked = platform::ReadRegularFile(file, 0);
+            offer.stray = true;
+            offer.problem = "The entry " + file.string() + " in the recovery folder is not a recovery note (" +
+                            (looked.error.empty() ? std::string("it is not a regular file") : looked.error) +
+                            "): it is left as it is.";
+            offers.push_back(std::move(offer));
+            continue;
+        }
+        const platform::FileContent note = platform::ReadRegularFile(file, kLargestNote);
+        std::string why = note.error;
+        std::optional<RecoveryInfo> info = note.ok ? ParseRecoveryInfo(note.content, why) : std::nullopt;
         if (!info) {
-            // Another machine's note is its window's business, even a damaged one.
-            if (!offer.key.starts_with(prefix)) continue;
             offer.problem = "The recovery copy " + file.string() + " cannot be used: " + why + ".";
             offers.push_back(std::move(offer));
             continue;
         }
-        if (info->host != host_) continue;
         offer.info = std::move(*info);
         const std::filesystem::path copy = folder_ / offer.info.copyFile;
-        const auto content = ReadWhole(copy);
-        if (!content) {
-            offer.problem = "The recovery copy " + copy.string() + " of " + offer.info.Name() + " cannot be read.";
-        } else if (content->size() != offer.info.copySize || ContentHash(*content) != offer.info.copyHash) {
+        const platform::FileContent content = platform::ReadRegularFile(copy, kLargestCopy);
+        if (!content.ok) {
+            offer.problem = "The recovery copy " + copy.string() + " of " + offer.info.Name() +
+                            " cannot be read: " + content.error + ".";
+        } else if (content.content.size() != offer.info.copySize ||
+                   ContentHash(content.content) != offer.info.copyHash) {
             offer.problem = "The recovery copy " + copy.string() + " of " + offer.info.Name() +
                             " is damaged: it is not the copy its note " + file.string() + " describes.";
         } else if (!offer.info.device.empty() && !FindChip(offer.info.device)) {

@@ -19,11 +19,14 @@ namespace korvane {
 // of its device; a binary image as its bytes) beside a small text file that says what it is.
 // No window here: the window's keeper decides nothing itself.
 
-// "$XDG_STATE_HOME/Tovak/Korvane", or "$HOME/.local/state/Tovak/Korvane" when XDG_STATE_HOME is
-// unset or empty.
+// "Tovak/Korvane" in the user's state folder: "$XDG_STATE_HOME/Tovak/Korvane" (under
+// ~/.local/state when XDG_STATE_HOME is unset or empty) on Linux, the local application data
+// folder on Windows.
 std::filesystem::path DefaultRecoveryFolder();
 // This machine's name, as the copies' names and notes carry it ("localhost" when it has none).
 std::string ThisHost();
+// A name for one window's untitled image, different in every window that runs.
+std::string NewWindowToken();
 
 // What a copy is: the note beside it.
 struct RecoveryInfo {
@@ -44,9 +47,9 @@ std::string FormatRecoveryInfo(const RecoveryInfo& info);
 // Nothing, with the reason, for a note that is not one of ours or is cut short.
 std::optional<RecoveryInfo> ParseRecoveryInfo(std::string_view text, std::string& error);
 
-// One copy per image and machine: a fixed name for the untitled image, a hash of the path for
-// an image with a file. A user has one window per machine, so names never meet between windows.
-std::string RecoveryKey(std::string_view host, const std::filesystem::path& original);
+// One copy per image: a hash of the path for an image with a file, the window's own token for
+// an untitled one, so that two windows that run at once never share a copy.
+std::string RecoveryKey(std::string_view host, const std::filesystem::path& original, std::string_view window);
 
 // "Recover unsaved changes to NAME from DATE?", the date in local time.
 std::string RecoveryQuestion(const RecoveryInfo& info);
@@ -58,24 +61,34 @@ struct RecoveryOffer {
     std::string key;
     RecoveryInfo info;
     std::string problem;  // empty when the copy can be recovered
+    // Not a copy at all (a folder, a FIFO or a link where a note belongs): named, never touched.
+    bool stray = false;
 };
 
-// The folder of one user's copies.
+// The folder of one user's copies. A copy and its note are one pair: the copy is written under
+// a name of its own, then the note that names it replaces the old note in one step, then the old
+// copy goes. A kill at any instant leaves the old pair or the new one whole; what it leaves
+// beside them is removed at the next start. The windows of one user take turns in the folder.
 class CRecoveryFolder {
 public:
-    explicit CRecoveryFolder(std::filesystem::path folder, std::string host = ThisHost())
-        : folder_(std::move(folder)), host_(std::move(host)) {}
+    explicit CRecoveryFolder(std::filesystem::path folder, std::string host = ThisHost(),
+                             std::string window = NewWindowToken())
+        : folder_(std::move(folder)), host_(std::move(host)), window_(std::move(window)) {}
 
     const std::filesystem::path& Path() const { return folder_; }
     const std::string& Host() const { return host_; }
-    std::string KeyFor(const std::filesystem::path& original) const { return RecoveryKey(host_, original); }
+    std::string KeyFor(const std::filesystem::path& original) const { return RecoveryKey(host_, original, window_); }
 
-    // Writes the image's copy and then its note, each replaced atomically. The note's hash
-    // tells a copy the note does not belong to (a kill between the two writes).
+    // Writes the image's copy and then its note. The note's hash also tells a copy the note
+    // does not belong to.
     FileResult Write(const std::string& key, const CHexDoc& doc, RecoveryInfo info, std::time_t now) const;
+    // The note goes first: a copy without its note is never offered.
     void Remove(const std::string& key) const;
+    // What a kill left behind: half-written files and copies no note names.
+    void RemoveLeftovers() const;
 
-    // This machine's copies, newest first; a copy of another machine belongs to its window.
+    // Every copy in the folder, of any machine's window, newest first, with the entries that
+    // are no copies at all.
     std::vector<RecoveryOffer> Offers() const;
     // The image as the copy holds it, laid out for its device and marked modified. Failed, with
     // the reason, for a copy that cannot be read; nothing is removed then.
@@ -83,9 +96,12 @@ public:
 
 private:
     std::filesystem::path NoteFile(const std::string& key) const { return folder_ / (key + ".info"); }
+    // The copy file the key's note names, when it has a readable note.
+    std::optional<std::string> NamedCopy(const std::string& key) const;
 
     std::filesystem::path folder_;
     std::string host_;
+    std::string window_;
 };
 
 // When the window writes and removes its copy. Each event of the window gives one step; the

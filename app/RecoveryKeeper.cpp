@@ -32,51 +32,66 @@ void CRecoveryKeeper::Changed() { Do(policy_.Changed(State())); }
 
 void CRecoveryKeeper::SettledByUser() { Do(policy_.SettledByUser()); }
 
-void CRecoveryKeeper::EndQuietly() { Do(policy_.EndingQuietly(State())); }
+FileResult CRecoveryKeeper::EndQuietly() { return Do(policy_.EndingQuietly(State())); }
 
-void CRecoveryKeeper::Do(RecoveryStep step) {
+FileResult CRecoveryKeeper::Do(RecoveryStep step) {
     switch (step) {
-    case RecoveryStep::None: return;
+    case RecoveryStep::None: break;
     case RecoveryStep::Arm:
         if (!timer_->isActive()) timer_->start();
-        return;
+        break;
     case RecoveryStep::Remove:
         timer_->stop();
         if (policy_.WrittenKey()) folder_.Remove(*policy_.WrittenKey());
         policy_.Removed();
-        return;
+        break;
     case RecoveryStep::Write: {
         timer_->stop();
-        // The worker may be filling the buffers: written once the run is over. A run that goes on
-        // past the end of the window leaves the copy written before it.
-        if (busy_ && busy_()) {
-            if (policy_.Changed(State()) == RecoveryStep::Arm) timer_->start();
-            return;
-        }
         const RecoveryState state = State();
         RecoveryInfo info;
         info.original = session_.Path();
         if (info.original.empty()) info.title = session_.ShortName();
-        const FileResult written = folder_.Write(state.key, *session_.Document(), info, std::time(nullptr));
+        // A read is filling the buffers: what is unsaved is the image from before it.
+        const std::optional<CHexDoc> beforeRead = session_.Document()->ImageBeforeRead();
+        const CHexDoc& image = beforeRead ? *beforeRead : *session_.Document();
+        const FileResult written = folder_.Write(state.key, image, info, std::time(nullptr));
         if (!written.IsOk()) {
-            if (!failing_)
-                emit problem(tr("The recovery copy of %1 cannot be written: %2")
-                                 .arg(QString::fromStdString(info.Name()), QString::fromStdString(written.message)));
+            const QString text = tr("The unsaved changes to %1 cannot be kept in %2: %3")
+                                     .arg(QString::fromStdString(info.Name()),
+                                          QString::fromStdString(folder_.Path().string()),
+                                          QString::fromStdString(written.message));
+            if (!failing_) emit problem(text);
             failing_ = true;
-            return;
+            return FileResult::Failed(text.toStdString());
         }
         failing_ = false;
         if (const auto stale = policy_.Written(state.key)) folder_.Remove(*stale);
-        return;
+        break;
     }
     }
+    return FileResult::Ok();
 }
 
 void CRecoveryKeeper::OfferCopies(QWidget* parent, Prompter& prompter, const Opener& open) {
+    folder_.RemoveLeftovers();
     for (const RecoveryOffer& offer : folder_.Offers()) {
+        if (offer.stray) {
+            emit problem(QString::fromStdString(offer.problem));
+            continue;
+        }
         if (!offer.problem.empty()) {
-            prompter.ShowMessage(offer.problem + " It is kept in " + folder_.Path().string() + ".",
-                                 MessageIcon::Warning);
+            QMessageBox box(QMessageBox::Warning, tr("Korvane"),
+                            QString::fromStdString(offer.problem) + QLatin1Char(' ') +
+                                tr("Delete it, or keep it in %1?").arg(QString::fromStdString(folder_.Path().string())),
+                            QMessageBox::NoButton, parent);
+            QPushButton* remove = box.addButton(tr("Delete"), QMessageBox::DestructiveRole);
+            QPushButton* keep = box.addButton(tr("Keep"), QMessageBox::RejectRole);
+            box.setDefaultButton(keep);
+            box.setEscapeButton(keep);
+            box.exec();
+            if (box.clickedButton() == remove) folder_.Remove(offer.key);
+            // Neither answer (the window was ended meanwhile): the rest wait for the next start.
+            if (box.clickedButton() == nullptr) return;
             continue;
         }
         QMessageBox box(QMessageBox::Question, tr("Korvane"), QString::fromStdString(RecoveryQuestion(offer.info)),

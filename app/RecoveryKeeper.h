@@ -17,7 +17,9 @@ class CFileView;
 
 // The window's side of the recovery copies: follows the open image's changes and a timer and
 // does what CRecoveryPolicy says, so that unsaved work is on disk a few seconds after it was
-// made. At start-up it offers the copies an earlier run left behind.
+// made, board runs or not: a write or verify only reads the buffers, and while a read fills
+// them the copy is made of the image as it was when the read began. At start-up it offers the
+// copies an earlier run left behind.
 class CRecoveryKeeper final : public QObject {
     Q_OBJECT
 public:
@@ -29,18 +31,19 @@ public:
     const CRecoveryFolder& Folder() const { return folder_; }
     const CRecoveryPolicy& Policy() const { return policy_; }
 
-    // While this holds, a board run works on the image's buffers: the copy waits for its end.
-    void SetBusy(std::function<bool()> busy) { busy_ = std::move(busy); }
     // The open image's view: its edits, a read's values and a save come through it.
     void Watch(CFileView* view);
     // The user settled the changes (saved them or answered No): the copy goes.
     void SettledByUser();
-    // The window ends without a question: what is unsaved is written now and kept.
-    void EndQuietly();
+    // The window ends without a question: what is unsaved is written now and kept. Failed with
+    // a text that names the folder and the reason.
+    FileResult EndQuietly();
 
-    // Asks about each copy, newest first: "Recover" opens it through `open` (false when it was
-    // not opened: the copy stays), "Discard" removes it. Copies that cannot be used are reported
-    // and kept. Once one is open the rest wait for the next start: one image is open at a time.
+    // First removes what a kill left in the folder. Then asks about each copy, newest first:
+    // "Recover" opens it through `open` (false when it was not opened: the copy stays),
+    // "Discard" removes it. A copy that cannot be used is reported with the choice to delete it
+    // or keep it; an entry that is no copy is named in the log and left alone. Once one is open
+    // the rest wait for the next start: one image is open at a time.
     using Opener = std::function<bool(std::unique_ptr<CHexDoc>, const RecoveryInfo&)>;
     void OfferCopies(QWidget* parent, Prompter& prompter, const Opener& open);
 
@@ -53,13 +56,12 @@ signals:
 
 private:
     RecoveryState State() const;
-    void Do(RecoveryStep step);
+    FileResult Do(RecoveryStep step);
 
     CDocumentSession& session_;
     CRecoveryFolder folder_;
     CRecoveryPolicy policy_;
     QTimer* timer_;
-    std::function<bool()> busy_;
     bool failing_ = false;
 };
 

@@ -41,8 +41,11 @@ CTerminationSignals::CTerminationSignals(QObject* parent) : QObject(parent), lis
     struct sigaction action {};
     action.sa_handler = OnSignal;
     ::sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &action, &listener_->previous[i]);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        // The first Ctrl+C asks; the handler goes with it, so that the next one ends at once.
+        action.sa_flags = kSignals[i] == SIGINT ? static_cast<int>(SA_RESTART | SA_RESETHAND) : SA_RESTART;
+        ::sigaction(kSignals[i], &action, &listener_->previous[i]);
+    }
     listener_->installed = true;
     listener_->notifier = new QSocketNotifier(listener_->sockets[1], QSocketNotifier::Read, this);
     connect(listener_->notifier, &QSocketNotifier::activated, this, [this] {
@@ -62,5 +65,14 @@ CTerminationSignals::~CTerminationSignals() {
 }
 
 bool CTerminationSignals::IsListening() const { return listener_->installed; }
+
+QString CTerminationSignals::Name(int signal) {
+    switch (signal) {
+    case SIGTERM: return QStringLiteral("SIGTERM");
+    case SIGHUP: return QStringLiteral("SIGHUP");
+    case SIGINT: return QStringLiteral("SIGINT");
+    default: return QStringLiteral("signal %1").arg(signal);
+    }
+}
 
 }  // namespace korvane

@@ -276,6 +276,10 @@ Exit status:
   16  the board operation failed: the port did not open, the board reported an
       error, the verify found differences, or 30 seconds passed
   69  there is no display to show the window on
+  73  the window was asked to end and could not keep the unsaved image in its
+      recovery copy (standard error says where and why)
+  75  the window ended while a board run was busy: the run was stopped and the
+      device may hold part of what was sent (standard error says where)
   11, 14, 15, 17, 21  internal errors of the silent run
 
 Settings: )";

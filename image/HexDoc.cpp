@@ -119,6 +119,15 @@ bool CHexDoc::EndDeviceRead() {
     return changed;
 }
 
+std::optional<CHexDoc> CHexDoc::ImageBeforeRead() const {
+    if (!beforeRead_) return std::nullopt;
+    CHexDoc image;
+    image.memories_ = *beforeRead_;
+    image.deviceName_ = deviceName_;
+    image.modified_ = IsModified();
+    return image;
+}
+
 void CHexDoc::SetCellMark(std::uint32_t address, MemoryType type, CellMark mark) {
     ImageMemory& memory = Memory(type);
     const bool words = HoldsWords(type);

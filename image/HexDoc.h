@@ -83,6 +83,8 @@ public:
     // that changed the image made it modified.
     void BeginDeviceRead();
     bool EndDeviceRead();
+    // While a read fills the buffers: the image as it was when the read began, with no views.
+    std::optional<CHexDoc> ImageBeforeRead() const;
 
 private:
     static std::size_t Slot(MemoryType type);

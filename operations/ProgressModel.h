@@ -16,6 +16,7 @@ struct ProgressModel {
     std::uint32_t total = 0;
     std::uint32_t done = 0;
     bool hideEnabled = true;
+    bool cancelled = false;  // the transfer saw the cancel flag and stopped
 
     std::string TitleLine() const;   // "Reading...", "Writing : <name>", "Verifying : <name>"
     std::string StatusLine() const;  // "Status : <status>"

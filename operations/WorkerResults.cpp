@@ -23,6 +23,7 @@ void CWorkerResults::StartTransfer(ProgressModel::Kind kind, const char* status,
     progress_.total = total;
     progress_.shown = true;
     progress_.hideEnabled = false;
+    progress_.cancelled = false;
     ShowProgress();
 }
 
@@ -68,6 +69,7 @@ void CWorkerResults::Handle(const Notification& n) {
         break;
     case NTF_CANCELLED:
         progress_.status = "Canceled by user";
+        progress_.cancelled = true;
         progress_.hideEnabled = true;
         ShowProgress();
         break;

@@ -1,6 +1,7 @@
 // The real korvane killed or asked to end: an edit typed into the window survives a SIGKILL in
 // its recovery copy and comes back at the next start; SIGTERM, SIGHUP and SIGINT close the
-// window as its close box does, with the settings saved and exit code 0. The keys are typed
+// window as its close box does, with the settings saved and exit code 0; an edit that cannot be
+// kept makes the end fail, with a line on stderr. The keys are typed
 // through Qt's VNC platform, which needs no display, on a loopback port.
 
 #include "app/RecoveryCopies.h"
@@ -252,6 +253,35 @@ TEST_F(Recovery, EndedWhileTheQuestionWaitsTheCopyStays) {
     EXPECT_EQ(Note(), note);
     EXPECT_EQ(copies.Offers().size(), 1U);
     EXPECT_NE(Settings().find("Placement="), std::string::npos) << Settings();
+}
+
+// The state folder is blocked by a file: the edit cannot be kept, and a script that ends the
+// window learns it from the exit code and standard error.
+TEST_F(Recovery, AQuietEndThatCannotKeepTheEditFailsAndSaysWhy) {
+    fs::create_directories(folder_ / "state" / "Tovak");
+    folder_.Write("state/Tovak/Korvane", "a file where the folder belongs");
+    const fs::path log = folder_ / "messages.log";
+    folder_.Write("config/Tovak/Korvane.conf", "[Settings]\nChipName=PIC16F84\nManufact=[All]\n[Tools]\nMessageLogFile=" +
+                                                   log.string() + "\n");
+    const std::uint16_t port = testing::UnusedLoopbackPort();
+    const pid_t pid = Start("window", port);
+    VncKeyboard keys;
+    ASSERT_TRUE(keys.Connect(port, 30s)) << TempFolder::Read(folder_ / "window.err");
+    ASSERT_TRUE(WaitFor([&] { return Listening(); }));
+    keys.Chord(kControl, 'n');
+    keys.Tap('1');
+    keys.Tap('2');
+    // The keeper's first try says it in the log.
+    ASSERT_TRUE(WaitFor([&] { return TempFolder::Read(log).find("cannot be kept") != std::string::npos; }))
+        << TempFolder::Read(log);
+    Kill(pid, SIGTERM);
+    EXPECT_EQ(testing::WaitForExit(pid, 30s), 73);
+    const std::string said = TempFolder::Read(folder_ / "window.err");
+    const std::string copies = (folder_ / "state" / "Tovak" / "Korvane").string();
+    EXPECT_NE(said.find("korvane: The unsaved changes to Hex File1 cannot be kept in " + copies + ": The folder " +
+                        copies + " cannot be made: "),
+              std::string::npos)
+        << said;
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ private slots:
     void writeVerifyAndReadThroughTheWindow();
     void serviceModesAndChecksumsThroughTheWindow();
     void boardInfoAndRunModeThroughTheWindow();
-    void closingDuringALongWriteLeavesTheLayoutUnsaved();
+    void closingDuringALongWriteStopsItAndLeavesTheLayoutUnsaved();
     void deviceConfigurationStoresTheWordOfTheImagesDevice();
     void unreadableSettingsAreSaidOnceInTheLog();
     void writeVerifyAndReadThroughANetworkPort();
@@ -593,18 +593,24 @@ void MainFrameTest::boardInfoAndRunModeThroughTheWindow() {
     QVERIFY(!frame->Operations().State().runMode);
 }
 
-void MainFrameTest::closingDuringALongWriteLeavesTheLayoutUnsaved() {
+void MainFrameTest::closingDuringALongWriteStopsItAndLeavesTheLayoutUnsaved() {
     BoardFixture setup("PIC16F877", {"--pace"});  // a full write takes many seconds at 19200 baud
     auto frame = setup.fixture->Start();
     frame->RunCommand(ID_FILE_NEW);
     AcceptPlacementAndMemories();
     frame->RunCommand(ID_WRITE_DEVICE);
     QVERIFY(frame->Queue().IsRunning());
-    QVERIFY(frame->close());  // waits its three seconds, then closes anyway
-    QVERIFY(frame->Queue().IsRunning());
+    // Waits its three seconds, then stops the write at the end of a block and says so.
+    QVERIFY(frame->close());
+    QVERIFY(!frame->Queue().IsRunning());
+    QCOMPARE(frame->Ending().ExitCode(), kExitRunStopped);
+    QVERIFY(std::any_of(frame->Log().Lines().begin(), frame->Log().Lines().end(), [](const LogLine& line) {
+        return line.text.starts_with("Write stopped at cell ") && line.text.ends_with(
+            " because the window was closed: the device holds only part of the image.");
+    }));
+    QCOMPARE(setup.board.ReceivedFrames().back(), std::string("02 02 00 FC"));  // back to no device
     QVERIFY(setup.fixture->store.LoadWindowLayout().barState.empty());
     QVERIFY(setup.fixture->store.LoadWindowLayout().placement.empty());
-    frame.reset();  // the queue stops its worker
 }
 
 void MainFrameTest::deviceConfigurationStoresTheWordOfTheImagesDevice() {

@@ -8,11 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <optional>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace korvane {
 namespace {
@@ -63,6 +72,15 @@ RecoveryInfo Untitled() {
 
 class RecoveryFolderTest : public ::testing::Test {
 protected:
+    // The copies and notes in the folder, by name (the windows' lock file is not one of them).
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_.Path()))
+            if (entry.path().filename() != ".lock") names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     TempFolder temp_;
     CRecoveryFolder folder_{temp_ / "Tovak" / "Korvane", "bench-1"};
 };
@@ -95,7 +113,8 @@ TEST_F(RecoveryFolderTest, ACopyGivesBackTheImageWithItsDeviceMarkedModified) {
 // The copy is an ordinary HEX file of its device: the tools read it as they read any image.
 TEST_F(RecoveryFolderTest, TheCopyIsAnIntelHexFileOfItsDevice) {
     ASSERT_TRUE(folder_.Write(folder_.KeyFor({}), EditedPic(), Untitled(), kNoon).IsOk());
-    const fs::path copy = folder_.Path() / (folder_.KeyFor({}) + ".hex");
+    const fs::path copy = folder_.Path() / folder_.Offers().at(0).info.copyFile;
+    EXPECT_EQ(copy.extension(), ".hex");
     CHexDoc read;
     FakePrompter prompter;
     ASSERT_TRUE(LoadDocument(read, copy, FindChip("PIC16F84"), prompter).IsOk());
@@ -115,7 +134,8 @@ TEST_F(RecoveryFolderTest, ABinaryImageIsKeptAsItsBytes) {
 
     const auto offers = folder_.Offers();
     ASSERT_EQ(offers.size(), 1U);
-    EXPECT_EQ(offers[0].info.copyFile, folder_.KeyFor(info.original) + ".bin");
+    EXPECT_TRUE(offers[0].info.copyFile.starts_with(folder_.KeyFor(info.original) + "."));
+    EXPECT_TRUE(offers[0].info.copyFile.ends_with(".bin"));
     CHexDoc back;
     ASSERT_TRUE(folder_.Load(offers[0], back).IsOk()) << offers[0].problem;
     EXPECT_EQ(back.Data().bytes, bytes);
@@ -141,10 +161,11 @@ TEST_F(RecoveryFolderTest, ANewWriteReplacesTheCopyAndRemoveTakesItAway) {
     CHexDoc binary;
     binary.SetBinaryImage({1, 2, 3});
     ASSERT_TRUE(folder_.Write(key, binary, Untitled(), kNoon + 120).IsOk());
-    EXPECT_FALSE(fs::exists(folder_.Path() / (key + ".hex")));
+    const std::string copy = folder_.Offers().at(0).info.copyFile;
+    EXPECT_EQ(Files(), (std::vector<std::string>{copy, key + ".info"}));  // one pair, the binary copy
 
     folder_.Remove(key);
-    EXPECT_TRUE(fs::is_empty(folder_.Path()));
+    EXPECT_TRUE(Files().empty());
     EXPECT_TRUE(folder_.Offers().empty());
 }
 
@@ -161,25 +182,155 @@ TEST_F(RecoveryFolderTest, CopiesAreOfferedNewestFirst) {
     EXPECT_EQ(offers[1].info.original, "/a.hex");
 }
 
-// Another machine sharing the home folder has a window of its own: its copies are its own.
-TEST_F(RecoveryFolderTest, AnotherMachinesCopiesAreNeitherOfferedNorTouched) {
-    CRecoveryFolder other(folder_.Path(), "bench-2");
-    ASSERT_TRUE(other.Write(other.KeyFor({}), EditedPic(), Untitled(), kNoon).IsOk());
-    ASSERT_TRUE(folder_.Write(folder_.KeyFor({}), EditedPic(), Untitled(), kNoon).IsOk());
-    EXPECT_NE(other.KeyFor({}), folder_.KeyFor({}));
-    ASSERT_EQ(folder_.Offers().size(), 1U);
-    EXPECT_EQ(folder_.Offers()[0].info.host, "bench-1");
-    folder_.Remove(folder_.KeyFor({}));
-    EXPECT_EQ(other.Offers().size(), 1U);
+// A renamed machine, or a home folder shared with another: every copy is somebody's unsaved work.
+TEST_F(RecoveryFolderTest, CopiesWrittenUnderAnotherMachinesNameAreOfferedToo) {
+    CRecoveryFolder before(folder_.Path(), "old-name");
+    ASSERT_TRUE(before.Write(before.KeyFor({}), EditedPic(), Untitled(), kNoon).IsOk());
+    const auto offers = folder_.Offers();
+    ASSERT_EQ(offers.size(), 1U);
+    EXPECT_EQ(offers[0].problem, "");
+    EXPECT_EQ(offers[0].info.host, "old-name");
+    CHexDoc back;
+    ASSERT_TRUE(folder_.Load(offers[0], back).IsOk());
+    EXPECT_EQ(back.Code().bytes[2], 0x28);
+    folder_.Remove(offers[0].key);
+    EXPECT_TRUE(Files().empty());
 }
 
-TEST(RecoveryKeyTest, OneNamePerImageAndMachine) {
-    EXPECT_EQ(RecoveryKey("bench-1", {}), "bench-1-untitled");
-    EXPECT_EQ(RecoveryKey("bench-1", "/a/x.hex"), RecoveryKey("bench-1", "/a/x.hex"));
-    EXPECT_NE(RecoveryKey("bench-1", "/a/x.hex"), RecoveryKey("bench-1", "/a/y.hex"));
-    EXPECT_NE(RecoveryKey("bench-1", "/a/x.hex"), RecoveryKey("bench-1", {}));
+// Two windows that run at once (the second started when the first did not answer in time):
+// each untitled image has its copy, and one window's end leaves the other's alone.
+TEST_F(RecoveryFolderTest, EachWindowsUntitledImageHasItsOwnCopy) {
+    CRecoveryFolder first(folder_.Path(), "bench-1");
+    CRecoveryFolder second(folder_.Path(), "bench-1");
+    ASSERT_NE(first.KeyFor({}), second.KeyFor({}));
+    EXPECT_EQ(first.KeyFor("/a.hex"), second.KeyFor("/a.hex"));  // a file is one image wherever it is open
+    CHexDoc other = EditedPic();
+    other.Code().bytes[2] = 0x30;
+    ASSERT_TRUE(first.Write(first.KeyFor({}), EditedPic(), Untitled(), kNoon).IsOk());
+    ASSERT_TRUE(second.Write(second.KeyFor({}), other, Untitled(), kNoon + 1).IsOk());
+    auto offers = folder_.Offers();
+    ASSERT_EQ(offers.size(), 2U);
+    EXPECT_EQ(offers[0].key, second.KeyFor({}));
+    EXPECT_EQ(offers[0].problem, "");
+    EXPECT_EQ(offers[1].problem, "");
+    first.Remove(first.KeyFor({}));
+    offers = folder_.Offers();
+    ASSERT_EQ(offers.size(), 1U);
+    CHexDoc back;
+    ASSERT_TRUE(folder_.Load(offers[0], back).IsOk());
+    EXPECT_EQ(back.Code().bytes[2], 0x30);
+}
+
+// A kill between the copy and its note leaves the new copy beside the old pair, and the
+// replacement of a file may leave its temporary: the old pair is offered whole, and the next
+// start clears the rest away.
+TEST_F(RecoveryFolderTest, WhatAKillLeavesBesideAPairIsRemovedAndThePairStands) {
+    const std::string key = folder_.KeyFor({});
+    ASSERT_TRUE(folder_.Write(key, EditedPic(), Untitled(), kNoon).IsOk());
+    const std::vector<std::string> pair = Files();
+    temp_.Write("Tovak/Korvane/" + key + ".0badf00d.hex", ":0400000001020304F2\n");  // a copy no note names yet
+    temp_.Write("Tovak/Korvane/" + key + ".info.Xy12Ab", "Korvane recovery copy\ndevice=PIC");
+    temp_.Write("Tovak/Korvane/" + key + ".1234abcd.hex.4711-3.tmp", ":04000000");
+    temp_.Write("Tovak/Korvane/notes.txt", "the user's own");  // not ours: stays
+
+    const auto offers = folder_.Offers();
+    ASSERT_EQ(offers.size(), 1U);
+    EXPECT_EQ(offers[0].problem, "");
+    CHexDoc back;
+    ASSERT_TRUE(folder_.Load(offers[0], back).IsOk());
+    EXPECT_EQ(back.Code().bytes[2], 0x28);
+
+    folder_.RemoveLeftovers();
+    std::vector<std::string> left = pair;
+    left.push_back("notes.txt");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(Files(), left);
+}
+
+// A window killed at any instant of its writes: the next start finds the old pair or the new
+// one, never a copy its note does not describe.
+TEST_F(RecoveryFolderTest, AKillAtAnyInstantLeavesOneWholePair) {
+    const std::string key = folder_.KeyFor({});
+    CHexDoc a = EditedPic();
+    CHexDoc b = EditedPic();
+    b.Code().bytes[2] = 0x30;
+    ASSERT_TRUE(folder_.Write(key, a, Untitled(), kNoon).IsOk());
+    std::mt19937 random(20261213);
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i) folder_.Write(key, i % 2 ? a : b, Untitled(), kNoon + i);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + random() % 20000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+
+        folder_.RemoveLeftovers();
+        const auto offers = folder_.Offers();
+        ASSERT_EQ(offers.size(), 1U);
+        ASSERT_EQ(offers[0].problem, "");
+        CHexDoc back;
+        ASSERT_TRUE(folder_.Load(offers[0], back).IsOk());
+        EXPECT_TRUE(back.Code().bytes[2] == 0x28 || back.Code().bytes[2] == 0x30);
+        EXPECT_EQ(Files(), (std::vector<std::string>{offers[0].info.copyFile, key + ".info"}));
+    }
+}
+
+// What is not a copy never stops the window: it is named, skipped and left as it is. A copy
+// that cannot be read is reported as such.
+TEST_F(RecoveryFolderTest, EntriesThatAreNoCopiesAreNamedAndSkipped) {
+    ASSERT_TRUE(folder_.Write(folder_.KeyFor({}), EditedPic(), Untitled(), kNoon).IsOk());
+    fs::create_directory(folder_.Path() / "x.info");
+    ASSERT_EQ(::mkfifo((folder_.Path() / "pipe.info").c_str(), 0600), 0);
+    temp_.Write("unreadable.info", "Korvane recovery copy\n");
+    ::chmod((temp_ / "unreadable.info").c_str(), 0);
+    fs::create_symlink(temp_ / "unreadable.info", folder_.Path() / "link.info");
+    // A note whose copy is a FIFO.
+    RecoveryInfo info;
+    info.original = "/projects/fifo.hex";
+    const std::string fifoKey = folder_.KeyFor(info.original);
+    ASSERT_TRUE(folder_.Write(fifoKey, EditedPic(), info, kNoon - 60).IsOk());
+    const fs::path copy = folder_.Path() / folder_.Offers().at(1).info.copyFile;
+    fs::remove(copy);
+    ASSERT_EQ(::mkfifo(copy.c_str(), 0600), 0);
+
+    const auto offers = folder_.Offers();
+    std::map<std::string, const RecoveryOffer*> byKey;
+    for (const RecoveryOffer& offer : offers) byKey[offer.key] = &offer;
+    ASSERT_EQ(offers.size(), 5U);
+    for (const char* stray : {"x", "pipe", "link"}) {
+        SCOPED_TRACE(stray);
+        ASSERT_TRUE(byKey.contains(stray));
+        EXPECT_TRUE(byKey[stray]->stray);
+        EXPECT_NE(byKey[stray]->problem.find("is not a recovery note"), std::string::npos) << byKey[stray]->problem;
+    }
+    EXPECT_NE(byKey["x"]->problem.find("it is a folder"), std::string::npos);
+    EXPECT_NE(byKey["link"]->problem.find("it is a symbolic link"), std::string::npos);
+    EXPECT_FALSE(byKey[fifoKey]->stray);
+    EXPECT_NE(byKey[fifoKey]->problem.find("cannot be read: it is not a regular file"), std::string::npos)
+        << byKey[fifoKey]->problem;
+    EXPECT_EQ(byKey[folder_.KeyFor({})]->problem, "");
+
+    // Deleting the damaged copy takes its pair; the strays stay as they are.
+    folder_.Remove(fifoKey);
+    folder_.RemoveLeftovers();
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_TRUE(fs::is_directory(folder_.Path() / "x.info"));
+    EXPECT_TRUE(fs::is_symlink(folder_.Path() / "link.info"));
+    EXPECT_EQ(folder_.Offers().size(), 4U);
+}
+
+TEST(RecoveryKeyTest, OneNamePerImageAndAnUntitledOnePerWindow) {
+    EXPECT_EQ(RecoveryKey("bench-1", {}, "0a1b2c3d"), "bench-1-untitled-0a1b2c3d");
+    EXPECT_NE(RecoveryKey("bench-1", {}, "0a1b2c3d"), RecoveryKey("bench-1", {}, "99999999"));
+    EXPECT_EQ(RecoveryKey("bench-1", "/a/x.hex", "w1"), RecoveryKey("bench-1", "/a/x.hex", "w2"));
+    EXPECT_NE(RecoveryKey("bench-1", "/a/x.hex", "w1"), RecoveryKey("bench-1", "/a/y.hex", "w1"));
+    EXPECT_NE(RecoveryKey("bench-1", "/a/x.hex", "w1"), RecoveryKey("bench-1", {}, "w1"));
     // A machine's name never leads the file out of the folder.
-    EXPECT_EQ(RecoveryKey("../evil/host", {}), ".._evil_host-untitled");
+    EXPECT_EQ(RecoveryKey("../evil/host", {}, "w/1"), ".._evil_host-untitled-w_1");
+    EXPECT_NE(NewWindowToken(), NewWindowToken());
 }
 
 // A copy that cannot be recovered is said so and stays where it is for the user to look at.
@@ -217,7 +368,7 @@ TEST_F(RecoveryFolderTest, ACopyThatCannotBeReadIsReportedAndKept) {
         const std::string key = folder_.KeyFor({});
         ASSERT_TRUE(folder_.Write(key, EditedPic(), Untitled(), kNoon).IsOk());
         const fs::path note = folder_.Path() / (key + ".info");
-        const fs::path copy = folder_.Path() / (key + ".hex");
+        const fs::path copy = folder_.Path() / folder_.Offers().at(0).info.copyFile;
         c.damage(note, copy);
 
         const auto offers = folder_.Offers();

@@ -1,15 +1,20 @@
 // The window's recovery copy: written after an edit, removed on save and on the user's No,
-// kept on Cancel and on a quiet end; the start-up question's Recover and Discard.
+// kept on Cancel and on a quiet end; the start-up question's Recover and Discard. Requests to
+// end come as real signals to this process, a write goes to korvane-board at line speed.
 
 #include "app/ChildWnd.h"
 #include "app/DlgBar.h"
 #include "app/MainFrame.h"
 #include "app/RecoveryCopies.h"
 #include "app/RecoveryKeeper.h"
+#include "app/TerminationSignals.h"
 #include "app/tests/FrameFixture.h"
 #include "editor/FileView.h"
 #include "editor/HexView.h"
+#include "operations/windows/ProgressDlg.h"
+#include "tests/support/BoardSimulatorProcess.h"
 #include "tests/support/Chips.h"
+#include "tests/support/ModalDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,9 +25,13 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvane {
 namespace {
@@ -59,7 +68,7 @@ private:
 };
 
 struct Fixture : testing::FrameFixture {
-    Fixture() : testing::FrameFixture(Pic16F84()) {}
+    explicit Fixture(COptions initial = Pic16F84()) : testing::FrameFixture(std::move(initial)) {}
     std::unique_ptr<CMainFrame> StartKeeping() {
         auto frame = std::make_unique<CMainFrame>(options, store, cancel, &prompter);
         frame->KeepRecoveryCopies(folder);
@@ -76,6 +85,21 @@ void Type(CMainFrame& frame, const char* digits) {
     QTest::keyClicks(frame.ChildWindow()->View()->ActiveView(), digits);
 }
 
+// The first Code byte of the one copy in the folder; -1 when there is none.
+int FirstCopiedByte(const CRecoveryFolder& copies) {
+    const auto offers = copies.Offers();
+    if (offers.size() != 1 || !offers[0].problem.empty()) return -1;
+    CHexDoc copy;
+    if (!copies.Load(offers[0], copy).IsOk()) return -1;
+    return copy.Code().bytes[0];
+}
+
+bool LogStartsWith(CMainFrame& frame, const std::string& text) {
+    for (const LogLine& line : frame.Log().Lines())
+        if (line.text.starts_with(text)) return true;
+    return false;
+}
+
 }  // namespace
 
 class RecoveryWindowTest : public QObject {
@@ -87,6 +111,13 @@ private slots:
     void aQuietEndAsksNothingAndKeepsTheUnsavedImage();
     void recoverOpensTheImageAsItWasWithItsDevice();
     void discardRemovesTheCopyAndAnUnreadableOneIsReportedAndKept();
+    void aDamagedCopyCanBeDeletedAndWhatIsNoCopyIsNamedAndSkipped();
+    void aCopyWrittenUnderAnotherMachineNameIsOffered();
+    void twoWindowsKeepTwoCopies();
+    void aSignalWhileSaveChangesIsOpenEndsTheWindowAndKeepsTheCopy();
+    void theSessionsCommitKeepsTheCopyAndTheWindow();
+    void aSignalDuringAWriteKeepsTheCopyStopsTheWriteAndSaysWhereItStopped();
+    void aSecondCtrlCIsTheSystems();
 };
 
 void RecoveryWindowTest::anEditIsCopiedAndASaveRemovesTheCopy() {
@@ -183,18 +214,181 @@ void RecoveryWindowTest::discardRemovesTheCopyAndAnUnreadableOneIsReportedAndKep
     other.original = "/projects/damaged.hex";
     const std::string damaged = f.Copies().KeyFor(other.original);
     QVERIFY(f.Copies().Write(damaged, doc, other, std::time(nullptr) - 60).IsOk());
-    fs::resize_file(f.folder / (damaged + ".hex"), 10);
+    fs::resize_file(f.folder / f.Copies().Offers().at(1).info.copyFile, 10);
 
     auto frame = f.StartKeeping();
-    BoxAnswers discard(QStringLiteral("Discard"));
+    BoxAnswers discard(QStringLiteral("Discard"));  // the damaged copy's question has no Discard: kept
     frame->OfferRecoveryCopies();
-    QCOMPARE(discard.questions.size(), 1);
+    QCOMPARE(discard.questions.size(), 2);
+    QVERIFY(discard.questions[1].contains(QStringLiteral("/projects/damaged.hex is damaged")));
     QVERIFY(!frame->Session().HasDocument());
-    QCOMPARE(f.prompter.messages.size(), std::size_t{1});
-    QVERIFY(f.prompter.messages[0].first.find("/projects/damaged.hex is damaged") != std::string::npos);
     const auto left = f.Copies().Offers();
     QCOMPARE(left.size(), std::size_t{1});
     QCOMPARE(left[0].key, damaged);
+}
+
+void RecoveryWindowTest::aDamagedCopyCanBeDeletedAndWhatIsNoCopyIsNamedAndSkipped() {
+    Fixture f;
+    CHexDoc doc;
+    doc.NewImage(testing::Chip("PIC16F84"));
+    RecoveryInfo info;
+    info.original = "/projects/fifo.hex";
+    const std::string key = f.Copies().KeyFor(info.original);
+    QVERIFY(f.Copies().Write(key, doc, info, std::time(nullptr)).IsOk());
+    const fs::path copy = f.folder / f.Copies().Offers().at(0).info.copyFile;
+    fs::remove(copy);
+    QCOMPARE(::mkfifo(copy.c_str(), 0600), 0);  // opened as a file, it would wait for a writer
+    fs::create_directory(f.folder / "x.info");
+
+    auto frame = f.StartKeeping();
+    BoxAnswers remove(QStringLiteral("Delete"));
+    frame->OfferRecoveryCopies();
+    QCOMPARE(remove.questions.size(), 1);
+    QVERIFY(remove.questions[0].contains(QStringLiteral("/projects/fifo.hex cannot be read")));
+    QVERIFY(!fs::exists(f.folder / (key + ".info")));
+    QVERIFY(!fs::exists(copy));
+    QVERIFY(LogStartsWith(*frame, "The entry " + (f.folder / "x.info").string() + " in the recovery folder is not"));
+    QVERIFY(fs::is_directory(f.folder / "x.info"));
+}
+
+void RecoveryWindowTest::aCopyWrittenUnderAnotherMachineNameIsOffered() {
+    Fixture f;
+    CHexDoc doc;
+    doc.NewImage(testing::Chip("PIC16F84"));
+    doc.Code().bytes[0] = 0x77;
+    const CRecoveryFolder renamed(f.folder, "the-old-name");
+    RecoveryInfo info;
+    info.title = "Hex File1";
+    QVERIFY(renamed.Write(renamed.KeyFor({}), doc, info, std::time(nullptr)).IsOk());
+
+    auto frame = f.StartKeeping();
+    BoxAnswers recover(QStringLiteral("Recover"));
+    frame->OfferRecoveryCopies();
+    QCOMPARE(recover.questions.size(), 1);
+    QVERIFY(frame->Session().HasDocument());
+    QCOMPARE(frame->ActiveDocument()->Code().bytes[0], 0x77);
+}
+
+// The second window started when the first did not answer in time: each keeps its own copy.
+void RecoveryWindowTest::twoWindowsKeepTwoCopies() {
+    Fixture f;
+    auto first = f.StartKeeping();
+    auto second = f.StartKeeping();
+    first->RunCommand(ID_FILE_NEW);
+    Type(*first, "11");
+    second->RunCommand(ID_FILE_NEW);
+    Type(*second, "22");
+    first->EndWithoutQuestion();
+    second->EndWithoutQuestion();
+    const auto offers = f.Copies().Offers();
+    QCOMPARE(offers.size(), std::size_t{2});
+    std::set<int> bytes;
+    for (const RecoveryOffer& offer : offers) {
+        CHexDoc copy;
+        QVERIFY(f.Copies().Load(offer, copy).IsOk());
+        bytes.insert(copy.Code().bytes[0]);
+    }
+    QCOMPARE(bytes, (std::set<int>{0x11, 0x22}));
+}
+
+// SIGTERM while the close box's question waits: the question closes as Cancel would, and the
+// window ends all the same, its image kept.
+void RecoveryWindowTest::aSignalWhileSaveChangesIsOpenEndsTheWindowAndKeepsTheCopy() {
+    Fixture f;
+    auto frame = f.StartKeeping();
+    CTerminationSignals termination;
+    QVERIFY(termination.IsListening());
+    frame->EndOnRequests(termination);
+    frame->RunCommand(ID_FILE_NEW);
+    Type(*frame, "9a");
+    QString asked;
+    testing::WhenDialogOpens([&asked](QDialog* question) {
+        asked = qobject_cast<QMessageBox*>(question)->text();
+        ::kill(::getpid(), SIGTERM);  // and no answer
+    });
+    frame->close();
+    QCOMPARE(asked, QStringLiteral("Save changes to Hex File1?"));
+    QTRY_VERIFY_WITH_TIMEOUT(!frame->isVisible(), 10000);
+    QVERIFY(frame->Ending().EndingQuietly());
+    QVERIFY(frame->SettingsSaved());
+    QCOMPARE(FirstCopiedByte(f.Copies()), 0x9a);
+    QCOMPARE(frame->Ending().ExitCode(), 0);
+}
+
+void RecoveryWindowTest::theSessionsCommitKeepsTheCopyAndTheWindow() {
+    Fixture f;
+    auto frame = f.StartKeeping();
+    frame->RunCommand(ID_FILE_NEW);
+    Type(*frame, "5b");
+    BoxAnswers anything(QStringLiteral("Cancel"));
+    frame->CommitSession();
+    QVERIFY(anything.questions.isEmpty());
+    QCOMPARE(FirstCopiedByte(f.Copies()), 0x5b);
+    QVERIFY(frame->SettingsSaved());
+    QVERIFY(frame->isVisible());  // the session manager ends it, not the commit
+}
+
+// SIGTERM during a write at line speed: the copy is there, the write stops at the end of a
+// block (the board is put back to no device and nothing more is sent), the log and its file
+// say where it stopped, and the end is not a success.
+void RecoveryWindowTest::aSignalDuringAWriteKeepsTheCopyStopsTheWriteAndSaysWhereItStopped() {
+    QTemporaryDir boardFolder;
+    testing::BoardSimulatorProcess board(KORVANE_BOARD, boardFolder.path().toStdString(), {"--pace"});
+    COptions options;
+    options.chipName = "PIC16F877";
+    options.manufact = "Microchip";
+    options.portPaths["COM1"] = board.DevicePath();
+    options.messageLogFile = (fs::path(boardFolder.path().toStdString()) / "messages.log").string();
+    Fixture f(options);
+    auto frame = f.StartKeeping();
+    CTerminationSignals termination;
+    frame->EndOnRequests(termination);
+    frame->RunCommand(ID_FILE_NEW);
+    Type(*frame, "3c");
+    testing::AcceptPlacementAndMemories();
+    frame->RunCommand(ID_WRITE_DEVICE);
+    // A few blocks in: 8 K words take more than ten seconds at 19200 baud.
+    QTRY_VERIFY_WITH_TIMEOUT(frame->Operations().Results().Progress().done > 64, 30000);
+    ::kill(::getpid(), SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(!frame->isVisible(), 15000);
+
+    QCOMPARE(FirstCopiedByte(f.Copies()), 0x3c);
+    QVERIFY(!frame->Queue().IsRunning());
+    QCOMPARE(frame->Ending().ExitCode(), kExitRunStopped);
+    const std::string stopped = "Write stopped at cell ";
+    QVERIFY(LogStartsWith(*frame, stopped));
+    QCOMPARE(frame->Ending().EndNotes().size(), std::size_t{1});
+    QVERIFY(frame->Ending().EndNotes()[0].starts_with(stopped));
+    QVERIFY(frame->Ending().EndNotes()[0].find(" of 8192 because Korvane was asked to end (SIGTERM): the device holds "
+                                               "only part of the image.") != std::string::npos);
+    std::ifstream file(options.messageLogFile);
+    const std::string logFile{std::istreambuf_iterator<char>(file), {}};
+    QVERIFY2(logFile.find(stopped) != std::string::npos, logFile.c_str());
+    // The last frame sent: back to no device, after the last whole block.
+    QCOMPARE(board.ReceivedFrames().back(), std::string("02 02 00 FC"));
+    QVERIFY(!LogStartsWith(*frame, "Write completed successfuly"));
+}
+
+// Ctrl+C pressed twice in the terminal: the first asks the window to end, the second is the
+// system's own, ending the program at once.
+void RecoveryWindowTest::aSecondCtrlCIsTheSystems() {
+    CTerminationSignals termination;
+    QVERIFY(termination.IsListening());
+    int asked = 0;
+    QObject::connect(&termination, &CTerminationSignals::terminationRequested, [&asked](int signal) {
+        QCOMPARE(signal, SIGINT);
+        ++asked;
+    });
+    struct sigaction current {};
+    QVERIFY(::sigaction(SIGINT, nullptr, &current) == 0);
+    QVERIFY(current.sa_handler != SIG_DFL);
+    ::kill(::getpid(), SIGINT);
+    QTRY_COMPARE(asked, 1);
+    QVERIFY(::sigaction(SIGINT, nullptr, &current) == 0);
+    QVERIFY(current.sa_handler == SIG_DFL);
+    // SIGTERM still asks, as often as it comes.
+    QVERIFY(::sigaction(SIGTERM, nullptr, &current) == 0);
+    QVERIFY(current.sa_handler != SIG_DFL);
 }
 
 }  // namespace korvane

@@ -235,5 +235,23 @@ TEST(HexDoc, ADeviceReadThatChangedTheImageModifiesIt) {
     EXPECT_FALSE(doc.EndDeviceRead());  // once per read
 }
 
+// What a recovery copy is made of while the worker fills the buffers.
+TEST(HexDoc, DuringAReadTheImageBeforeItStaysAtHand) {
+    CHexDoc doc;
+    doc.NewImage(testing::Chip("PIC16F84"));
+    EXPECT_FALSE(doc.ImageBeforeRead());  // no read
+    doc.Code().bytes[0] = 0x12;           // the user's edit
+    doc.SetModified();
+    doc.BeginDeviceRead();
+    doc.Code().bytes[0] = 0x34;  // the worker's
+    const std::optional<CHexDoc> before = doc.ImageBeforeRead();
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->Code().bytes[0], 0x12);
+    EXPECT_EQ(before->GetDeviceName(), "PIC16F84");
+    EXPECT_TRUE(before->IsModified());
+    doc.EndDeviceRead();
+    EXPECT_FALSE(doc.ImageBeforeRead());
+}
+
 }  // namespace
 }  // namespace korvane
