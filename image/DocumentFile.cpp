@@ -5,6 +5,7 @@
 #include "image/IntelHex.h"
 #include "image/TextLines.h"
 #include "platform/FilePath.h"
+#include "platform/SmallFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,6 +39,12 @@ bool IsHexFileName(const std::filesystem::path& path) {
 
 FileResult LoadDocument(CHexDoc& doc, const std::filesystem::path& path, std::string_view deviceName,
                         Prompter& prompter) {
+    // A FIFO would hold the open until some program writes to it, a device may never end.
+    if (std::string why = platform::CheckSmallFilePath(platform::Utf8Of(path)); !why.empty()) {
+        why += '.';
+        prompter.ShowMessage(why, MessageIcon::Error);
+        return FileResult::Failed(std::move(why));
+    }
     if (!IsHexFileName(path)) return ReadBinaryFile(doc, path, prompter);
     std::ifstream file(path, std::ios::binary);
     if (!file) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -40,8 +41,12 @@ private:
     bool caseSensitive_;
 };
 
+// A settings file is a few kilobytes; anything past this is not one, and is not read.
+inline constexpr std::uint64_t kMaxSettingsFileSize = std::uint64_t{1} << 20;
+
 // The INI file as QSettings writes it: sections, %-escaped names, quoted and \-escaped values,
-// comments. The same on every system, so it can be tested everywhere.
+// comments. The same on every system, so it can be tested everywhere. A file that is there but
+// cannot be read (see SmallFile.h) holds nothing, and Problem names it with the reason.
 SettingsValues ReadIniSettings(const std::filesystem::path& file);
 SettingsValues ParseIniSettings(std::string_view text, std::string location = {});
 

@@ -249,6 +249,13 @@ std::optional<std::string> DevicePathFor(const std::string& port, std::string& e
         return std::nullopt;
     }
     const platform::SettingsValues settings = platform::ReadUserSettings();
+    // Without the settings the "Ports" entry is unknown, and the default device may be another board.
+    if (!settings.Problem().empty()) {
+        error = "cannot read the settings, which map " + name + " to its device: " + settings.Problem() +
+                "; fix it, or give --port the device's own path";
+        exitCode = kExitPort;
+        return std::nullopt;
+    }
     const std::optional<std::string> mapped = settings.Value("Ports/" + name);
     const std::string path = mapped.value_or(DefaultPortPath(name));
     if (origin) {

@@ -4,8 +4,6 @@
 
 #include "tests/support/HexText.h"
 
-#include "SystemTexts.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -140,7 +138,7 @@ TEST_F(SilentModeEngineTest, FailuresBeforeTheOperationLeaveFrameAndPortAlone) {
         {"missing file", true, 3, "PIC16F84", (folder_ / "none.hex").string(), true, SilentCannotOpenFile,
          "cannot open " + (folder_ / "none.hex").string() + ": No such file or directory"},
         {"a folder", true, 3, "PIC16F84", folder_.Path().string(), true, SilentCannotOpenFile,
-         "cannot open " + folder_.Path().string() + ": " + testing::kOpenFolderError},
+         folder_.Path().string() + " is a folder, not a regular file"},
         {"not a HEX line", true, 3, "PIC16F84", badHex, true, SilentBadHexFile,
          badHex + ": Invalid HEX file : line 1 :10000000zz"},
         {"a record outside the device", true, 3, "PIC16F84", outside, true, SilentBadHexFile,
