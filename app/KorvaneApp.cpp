@@ -10,6 +10,7 @@
 #include "operations/BoardContext.h"
 #include "operations/MemoryChooser.h"
 #include "operations/Operations.h"
+#include "platform/Settings.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -98,6 +99,12 @@ bool CKorvaneApp::InitInstance(int argc, const char* const* argv) {
         return false;
     }
     if (line.IsSilentMode()) {
+        // The port's "Ports" entry is in the settings: without them the run could reach another board.
+        if (!store_.UnreadableReason().empty()) {
+            exitCode_ = SilentOperationFailed;
+            PrintError(platform::UnreadablePortsText("COM" + std::to_string(line.GetPort()), store_.UnreadableReason()));
+            return false;
+        }
         RunSilent(line);
         return false;
     }

@@ -50,6 +50,10 @@ inline constexpr std::uint64_t kMaxSettingsFileSize = std::uint64_t{1} << 20;
 SettingsValues ReadIniSettings(const std::filesystem::path& file);
 SettingsValues ParseIniSettings(std::string_view text, std::string location = {});
 
+// Why a port name such as COM3 cannot be turned into its device while the settings, whose
+// "Ports" section maps it, cannot be read (problem as Problem() gives it).
+std::string UnreadablePortsText(std::string_view port, std::string_view problem);
+
 // The per-user settings: the INI file "$XDG_CONFIG_HOME/Tovak/Korvane.conf" (under ~/.config
 // when XDG_CONFIG_HOME is unset or empty) on Linux, the registry key
 // HKEY_CURRENT_USER\Software\Tovak\Korvane on Windows, a section being a subkey.
