@@ -102,7 +102,8 @@ bool CKorvaneApp::InitInstance(int argc, const char* const* argv) {
         // The port's "Ports" entry is in the settings: without them the run could reach another board.
         if (!store_.UnreadableReason().empty()) {
             exitCode_ = SilentOperationFailed;
-            PrintError(platform::UnreadablePortsText("COM" + std::to_string(line.GetPort()), store_.UnreadableReason()));
+            const std::string port = "COM" + std::to_string(line.GetPort());
+            PrintError(platform::UnreadablePortsText(port, store_.UnreadableReason()));
             return false;
         }
         RunSilent(line);

@@ -45,7 +45,9 @@ SmallFileStatus ReadSmallFile(const std::string& path, std::uint64_t maxBytes, s
     // A console, a serial port or a pipe opens like a file: refused before anything is read.
     switch (::GetFileType(file.Get())) {
     case FILE_TYPE_DISK: break;
-    case FILE_TYPE_PIPE: error = NotRegularFile(path, std::filesystem::file_type::fifo); return SmallFileStatus::NotRegular;
+    case FILE_TYPE_PIPE:
+        error = NotRegularFile(path, std::filesystem::file_type::fifo);
+        return SmallFileStatus::NotRegular;
     case FILE_TYPE_CHAR:
         error = NotRegularFile(path, std::filesystem::file_type::character);
         return SmallFileStatus::NotRegular;

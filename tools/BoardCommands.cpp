@@ -251,7 +251,8 @@ std::optional<std::string> DevicePathFor(const std::string& port, std::string& e
     const platform::SettingsValues settings = platform::ReadUserSettings();
     // Without the settings the "Ports" entry is unknown, and the default device may be another board.
     if (!settings.Problem().empty()) {
-        error = platform::UnreadablePortsText(name, settings.Problem()) + "; fix it, or give --port the device's own path";
+        error = platform::UnreadablePortsText(name, settings.Problem()) +
+                "; fix it, or give --port the device's own path";
         exitCode = kExitPort;
         return std::nullopt;
     }

@@ -262,8 +262,10 @@ TEST_F(SettingsStoreTest, AFileThatCannotBeReadGivesDefaultsSaysWhyAndIsLeftAsIt
         std::string problem;
     };
     std::vector<Case> cases = {
-        {"a folder", [&] { std::filesystem::create_directory(File()); }, File().string() + " is a folder, not a regular file"},
-        {"a FIFO", [&] { fifo = std::make_unique<testing::Fifo>(File()); }, File().string() + " is a FIFO, not a regular file"},
+        {"a folder", [&] { std::filesystem::create_directory(File()); },
+         File().string() + " is a folder, not a regular file"},
+        {"a FIFO", [&] { fifo = std::make_unique<testing::Fifo>(File()); },
+         File().string() + " is a FIFO, not a regular file"},
         {"a looping link", [&] { std::filesystem::create_symlink(File().filename(), File()); },
          File().string() + ": Too many levels of symbolic links"},
         // A regular file whose read fails: the start of this process's memory is never mapped.

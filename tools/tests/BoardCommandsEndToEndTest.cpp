@@ -600,7 +600,8 @@ TEST_F(BoardCommandsEndToEnd, BinaryFileWrittenAndVerifiedAsTheCodeMemory) {
     EXPECT_EQ(board.ReceivedFrames().size(), frames);
 
     // Told to, the tool writes them as they are, saying so.
-    const Outcome told = OnBoard(board, {"write", "--chip", "PIC16F84", "--memory", "code", "--yes", lowFirst.string()});
+    const Outcome told =
+        OnBoard(board, {"write", "--chip", "PIC16F84", "--memory", "code", "--yes", lowFirst.string()});
     EXPECT_EQ(told.exitCode, 0) << told.err;
     EXPECT_TRUE(told.Logged("korvanectl: " + wide + "; used as they are")) << told.err;
 }
@@ -717,6 +718,8 @@ TEST_F(BoardCommandsEndToEnd, FilesThatCannotBeReadAreRefusedBeforeAnyPortOpens)
     const std::string fix = "; fix it, or give --port the device's own path";
     const std::vector<std::string> ping = {"ping", "--port", "COM3"};
     const auto none = [] {};
+    const std::string device = board.DevicePath();
+    const std::string image = imageFifo.Path().string();
     const struct {
         const char* what;
         std::function<void()> makeSettings;
@@ -735,17 +738,21 @@ TEST_F(BoardCommandsEndToEnd, FilesThatCannotBeReadAreRefusedBeforeAnyPortOpens)
          unreadable + ": Input/output error" + fix},
         // Its mapping of COM3 to the simulator is not taken from a file too large to be settings.
         {"settings: too large",
-         [&] { folder_.Write("config/Tovak/Korvane.conf", "[Ports]\nCOM3=" + board.DevicePath() + "\n" + std::string(1 << 20, ';')); },
+         [&] {
+             folder_.Write("config/Tovak/Korvane.conf",
+                           "[Ports]\nCOM3=" + board.DevicePath() + "\n" + std::string(1 << 20, ';'));
+         },
          ping, 4, unreadable + " is larger than 1048576 bytes" + fix},
-        {"macro: a FIFO", none, {"macro", "--port", board.DevicePath(), "--chip", "PIC16F84", macroFifo.Path().string()}, 2,
-         "korvanectl: The macro file " + macroFifo.Path().string() + " is a FIFO, not a regular file, and was not opened."},
-        {"macro: a device", none, {"macro", "--port", board.DevicePath(), "--chip", "PIC16F84", "/dev/zero"}, 2,
+        {"macro: a FIFO", none, {"macro", "--port", device, "--chip", "PIC16F84", macroFifo.Path().string()}, 2,
+         "korvanectl: The macro file " + macroFifo.Path().string() +
+             " is a FIFO, not a regular file, and was not opened."},
+        {"macro: a device", none, {"macro", "--port", device, "--chip", "PIC16F84", "/dev/zero"}, 2,
          "korvanectl: The macro file /dev/zero is a character device, not a regular file, and was not opened."},
-        {"image: a FIFO", none, {"write", "--port", board.DevicePath(), "--chip", "PIC16F84", imageFifo.Path().string()}, 2,
-         "korvanectl: " + imageFifo.Path().string() + " is a FIFO, not a regular file."},
+        {"image: a FIFO", none, {"write", "--port", device, "--chip", "PIC16F84", image}, 2,
+         "korvanectl: " + image + " is a FIFO, not a regular file."},
         {"macro image: a FIFO", none,
-         {"macro", "--port", board.DevicePath(), "--chip", "PIC16F84", "--image", imageFifo.Path().string(), macro.string()},
-         2, "korvanectl: " + imageFifo.Path().string() + " is a FIFO, not a regular file."},
+         {"macro", "--port", device, "--chip", "PIC16F84", "--image", image, macro.string()}, 2,
+         "korvanectl: " + image + " is a FIFO, not a regular file."},
         {"dump: a device", none, {"dump", "--chip", "PIC16F84", "/dev/zero"}, 2,
          "korvanectl: /dev/zero is a character device, not a regular file."},
     };
