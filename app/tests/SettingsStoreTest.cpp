@@ -301,9 +301,10 @@ TEST_F(SettingsStoreTest, AFileThatCannotBeReadGivesDefaultsSaysWhyAndIsLeftAsIt
         EXPECT_TRUE(store.Save(options, error)) << error;
         EXPECT_TRUE(store.SaveRecentFiles({"/x.hex"}, error)) << error;
         EXPECT_EQ(std::filesystem::symlink_status(File()).type(), before);
-        std::filesystem::permissions(File(), std::filesystem::perms::owner_all, ignored);
-        if (before == std::filesystem::file_type::regular)
+        if (before == std::filesystem::file_type::regular) {
+            std::filesystem::permissions(File(), std::filesystem::perms::owner_all, ignored);
             EXPECT_EQ(TempFolder::Read(File()).substr(0, text.size()), text);
+        }
         EXPECT_FALSE(std::filesystem::exists(File().string() + ".bad"));
     }
 }

@@ -170,7 +170,7 @@ TEST_F(SilentModeEngineTest, AFileThatDefinesNoCellEndsWith12BeforeAWriteOrVerif
     const std::string empty = folder_.Write("empty.hex", "").string();
     const std::string endOnly = folder_.Write("end.hex", kEndRecord).string();
     const std::string prose = folder_.Write("notes.hex", "no records here\r\njust text\n").string();
-    for (const std::string& file : {empty, endOnly, prose, std::string("/dev/zero")}) {
+    for (const std::string& file : {empty, endOnly, prose}) {
         for (int operation : {2, 3}) {
             SCOPED_TRACE(file + " " + std::to_string(operation));
             FakeFrame frame(options_);

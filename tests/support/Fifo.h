@@ -13,18 +13,20 @@ namespace korvane::testing {
 
 // A FIFO that no program writes to, as a person may leave one in place of a file: a reader
 // that opens it the blocking way waits for a writer for ever. So that a test of such a reader
-// fails instead of hanging, a writer comes and goes at once if the FIFO is still in place when
-// the test ends or after a generous 30 s, which lets a waiting open return.
+// fails instead of hanging, a writer comes and goes, again and again, once the FIFO has been
+// in place for a generous 20 s: each time, a waiting open returns and its read finds the end.
 class Fifo {
 public:
     explicit Fifo(std::filesystem::path path) : path_(std::move(path)) {
         made_ = ::mkfifo(path_.c_str(), 0600) == 0;
         guard_ = std::thread([this] {
             std::unique_lock lock(mutex_);
-            ended_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; });
-            // Without a reader waiting this open fails at once (ENXIO), and nothing happens.
-            const int writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (writer >= 0) ::close(writer);
+            if (ended_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; })) return;
+            do {
+                // Without a reader waiting this open fails at once (ENXIO), and nothing happens.
+                const int writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0) ::close(writer);
+            } while (!ended_.wait_for(lock, std::chrono::milliseconds(100), [this] { return done_; }));
         });
     }
     ~Fifo() {
