@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -61,8 +60,12 @@ FileResult LoadDocument(CHexDoc& doc, const std::filesystem::path& path, std::st
     // caller; anything bigger is read line by line, in little memory.
     std::error_code error;
     if (const std::uintmax_t size = std::filesystem::file_size(path, error); !error && size <= kWholeHexFileSize) {
-        std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        // read, unlike a stream iterator, turns a failing read into badbit instead of an
+        // exception; one byte past the size meets a read error even where the size says 0.
+        std::string content(static_cast<std::size_t>(size) + 1, '\0');
+        file.read(content.data(), static_cast<std::streamsize>(content.size()));
         if (file.bad()) return readFailed();
+        content.resize(static_cast<std::size_t>(file.gcount()));
         std::istringstream text(std::move(content));
         StreamLineSource lines(text);
         FileResult result = ReadIntelHex(doc, lines, deviceName, prompter);

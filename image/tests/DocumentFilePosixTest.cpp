@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 // A FIFO that no program writes to would hold the open for ever, a device may never end: each
 // is refused before it is opened, through a link too, and said so.
-TEST_F(DocumentFileTest, FifosAndDevicesAreRefusedUnopened) {
+TEST_F(DocumentFileTest, FilesThatCannotBeReadFailTheLoadSayingWhy) {
     const testing::Fifo fifo(PathOf("pipe.hex"));
     ASSERT_TRUE(fifo.Made());
     fs::create_symlink("/dev/zero", PathOf("zeros.hex"));
@@ -39,6 +39,15 @@ TEST_F(DocumentFileTest, FifosAndDevicesAreRefusedUnopened) {
         EXPECT_EQ(prompter.messages[0], std::make_pair(result.message, MessageIcon::Error));
         EXPECT_FALSE(doc.Code().IsPresent() || doc.Data().IsPresent());
     }
+
+    // A regular file whose read fails (the start of this process's memory is never mapped) is
+    // a failed load, never an exception out of the reader.
+    fs::create_symlink("/proc/self/mem", PathOf("mem.hex"));
+    CHexDoc doc;
+    FakePrompter prompter;
+    const FileResult failed = LoadDocument(doc, PathOf("mem.hex"), "PIC16F84", prompter);
+    EXPECT_EQ(failed.status, FileResult::Status::Failed);
+    EXPECT_EQ(failed.message, "Cannot read " + PathOf("mem.hex").string() + ": Input/output error.");
 }
 
 TEST_F(DocumentFileTest, SaveReplacesThroughASymlinkAndKeepsPermissions) {

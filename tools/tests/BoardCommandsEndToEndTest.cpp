@@ -712,6 +712,9 @@ TEST_F(BoardCommandsEndToEnd, FilesThatCannotBeReadAreRefusedBeforeAnyPortOpens)
     const korvane::testing::Fifo imageFifo(folder_ / "image.hex");
     std::unique_ptr<korvane::testing::Fifo> settingsFifo;  // as the others, no program writes to it
     const fs::path macro = folder_.Write("good.txt", "Verify\r\n");
+    // A regular file whose read fails: the start of the reading process's memory is not mapped.
+    const fs::path failing = folder_ / "failing.hex";
+    fs::create_symlink("/proc/self/mem", failing);
 
     const std::string unreadable =
         "korvanectl: cannot read the settings, which map COM3 to its device: " + settingsFile.string();
@@ -755,6 +758,8 @@ TEST_F(BoardCommandsEndToEnd, FilesThatCannotBeReadAreRefusedBeforeAnyPortOpens)
          "korvanectl: " + image + " is a FIFO, not a regular file."},
         {"dump: a device", none, {"dump", "--chip", "PIC16F84", "/dev/zero"}, 2,
          "korvanectl: /dev/zero is a character device, not a regular file."},
+        {"dump: a read error", none, {"dump", "--chip", "PIC16F84", failing.string()}, 2,
+         "korvanectl: Cannot read " + failing.string() + ": Input/output error."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
