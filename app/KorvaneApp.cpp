@@ -12,6 +12,7 @@
 #include "operations/BoardContext.h"
 #include "operations/MemoryChooser.h"
 #include "operations/Operations.h"
+#include "platform/Settings.h"
 
 #include "KorvaneVersion.h"
 
@@ -102,6 +103,13 @@ bool CKorvaneApp::InitInstance(int argc, const char* const* argv) {
         return false;
     }
     if (line.IsSilentMode()) {
+        // The port's "Ports" entry is in the settings: without them the run could reach another board.
+        if (!store_.UnreadableReason().empty()) {
+            exitCode_ = SilentOperationFailed;
+            const std::string port = "COM" + std::to_string(line.GetPort());
+            PrintError(platform::UnreadablePortsText(port, store_.UnreadableReason()));
+            return false;
+        }
         RunSilent(line);
         return false;
     }

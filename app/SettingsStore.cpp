@@ -109,6 +109,15 @@ std::filesystem::path DefaultSettingsPath() { return platform::UserSettingsFile(
 
 COptions CSettingsStore::Load() const {
     COptions options;
+    // QSettings would wait for ever on a FIFO and take an unreadable file for an empty one: the
+    // file is read first the way that refuses such files unread and says why.
+    unreadableReason_ = platform::ReadIniSettings(file_).Problem();
+    if (!unreadableReason_.empty()) {
+        unreadable_ = false;
+        loadProblem_ = "The settings cannot be read: " + unreadableReason_ +
+                       ". The defaults are used, and the file is left as it is: settings changed now are not saved.";
+        return options;
+    }
     QSettings settings(ToQString(file_), QSettings::IniFormat);
 
     settings.beginGroup(kSettingsSection);
@@ -158,6 +167,7 @@ void CSettingsStore::SetAsideUnreadable(QSettings& settings) const {
 }
 
 bool CSettingsStore::Write(const std::function<void(QSettings&)>& write, std::string& error) const {
+    if (!unreadableReason_.empty()) return true;  // left as it is, as Load said
     std::error_code ignored;
     // The first save makes the folder; if that fails, QSettings reports the access error below.
     if (!file_.parent_path().empty()) std::filesystem::create_directories(file_.parent_path(), ignored);
@@ -198,11 +208,13 @@ bool CSettingsStore::SaveAtExit(const COptions& options, const std::optional<Win
 }
 
 WindowLayout CSettingsStore::LoadWindowLayout() const {
+    if (!unreadableReason_.empty()) return {};
     const QSettings settings(ToQString(file_), QSettings::IniFormat);
     return {Bytes(settings.value(kPlacement)), Bytes(settings.value(kBarState)), settings.value(kStatusBar, true).toBool()};
 }
 
 std::vector<std::string> CSettingsStore::LoadRecentFiles() const {
+    if (!unreadableReason_.empty()) return {};
     QSettings settings(ToQString(file_), QSettings::IniFormat);
     settings.beginGroup(kRecentFiles);
     std::vector<std::string> files;

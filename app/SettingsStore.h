@@ -34,14 +34,22 @@ public:
     const std::filesystem::path& File() const { return file_; }
 
     // Each missing or unusable value takes its default, a number out of range the end of its
-    // range; a missing or unreadable file is the same as one holding nothing. A file that is
-    // not a settings file is copied aside and cleaned by the next save, and LoadProblem says so.
+    // range; a missing file is the same as one holding nothing. A file that is not a settings
+    // file is copied aside and cleaned by the next save, and LoadProblem says so. A file that
+    // is there but cannot be read (unreadable, a FIFO, a folder, a looping link, too large) is
+    // not waited for: every value takes its default, LoadProblem says so, and UnreadableReason
+    // holds why until the next Load.
     COptions Load() const;
     // Empty when the last Load read the file well.
     const std::string& LoadProblem() const { return loadProblem_; }
+    // Why the last Load could not read the file, naming it; empty when it could. While it is not
+    // empty nothing is read from the file or written to it, so the defaults never replace what
+    // the user keeps there.
+    const std::string& UnreadableReason() const { return unreadableReason_; }
 
     // Writes the eight values; false with a one-line reason when the file cannot be written,
-    // in which case the file stays as it was.
+    // in which case the file stays as it was. Nothing is written, and that is no failure,
+    // while UnreadableReason is not empty.
     bool Save(const COptions& options, std::string& error) const;
 
     // Writes "DefMacro" "Path", the macro the Run Default Macro File command runs.
@@ -65,6 +73,7 @@ private:
     std::filesystem::path file_;
     // What the last Load found, for the saves that follow it.
     mutable bool unreadable_ = false;
+    mutable std::string unreadableReason_;
     mutable std::string loadProblem_;
 };
 

@@ -2,12 +2,13 @@
 
 #include "catalogue/TextCompare.h"
 #include "platform/FilePath.h"
+#include "platform/SmallFile.h"
 
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <memory>
+#include <system_error>
 
 namespace korvane {
 namespace {
@@ -32,6 +33,23 @@ constexpr std::array kKeywords = {
     Keyword{"Verify", &MacroTarget::MacroVerify},
 };
 
+// A line as the user can read it: control bytes, a NUL among them, would hide in a message or
+// end it, so each is written \xNN.
+std::string Shown(std::string_view line) {
+    std::string shown;
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            shown += c;
+            continue;
+        }
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+        shown += escaped;
+    }
+    return shown;
+}
+
 const Keyword* FindKeyword(std::string_view line) {
     for (const Keyword& keyword : kKeywords)
         if (EqualsIgnoringCase(line, keyword.word)) return &keyword;
@@ -42,38 +60,42 @@ const Keyword* FindKeyword(std::string_view line) {
 
 MacroFileStatus ReadMacroFile(const std::filesystem::path& path, std::string& text) {
     text.clear();
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) return MacroFileStatus::CannotOpen;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return MacroFileStatus::CannotOpen;
-    // Read in pieces and stop past the limit: the size on disk says nothing about a pipe or a
-    // device such as /dev/zero.
-    std::string content;
-    char piece[4096];
-    while (file.read(piece, sizeof piece) || file.gcount() > 0) {
-        const auto got = static_cast<std::size_t>(file.gcount());
-        if (content.size() + got > kMaxMacroFileSize) return MacroFileStatus::TooLarge;
-        content.append(piece, got);
-        if (!file) break;
+    std::string content, ignored;
+    // Opened without waiting: a FIFO or a device is refused unread, and a file is read no
+    // further than the limit.
+    switch (platform::ReadSmallFile(platform::Utf8Of(path), kMaxMacroFileSize, content, ignored)) {
+    case platform::SmallFileStatus::Ok: break;
+    case platform::SmallFileStatus::Missing: return MacroFileStatus::CannotOpen;
+    case platform::SmallFileStatus::Failed: return MacroFileStatus::ReadFailed;
+    case platform::SmallFileStatus::NotRegular: return MacroFileStatus::NotAFile;
+    case platform::SmallFileStatus::TooLarge: return MacroFileStatus::TooLarge;
     }
-    if (file.bad()) return MacroFileStatus::ReadFailed;
     text = std::move(content);
     return MacroFileStatus::Ok;
 }
 
 std::string MacroFileMessage(MacroFileStatus status, const std::filesystem::path& path) {
+    const std::string name = platform::Utf8Of(path);
     switch (status) {
     case MacroFileStatus::Ok: return {};
-    case MacroFileStatus::CannotOpen: return FormatText("Cannot open the macro file %s.", platform::Utf8Of(path).c_str());
+    case MacroFileStatus::CannotOpen: return FormatText("Cannot open the macro file %s.", name.c_str());
+    case MacroFileStatus::NotAFile: {
+        std::error_code ignored;
+        const std::string kind = platform::FileKindName(std::filesystem::status(path, ignored).type());
+        return FormatText("The macro file %s is %s, not a regular file, and was not opened.", name.c_str(),
+                          kind.c_str());
+    }
     case MacroFileStatus::TooLarge:
-        return FormatText("The macro file %s is larger than 1 MiB and was not opened.", platform::Utf8Of(path).c_str());
-    case MacroFileStatus::ReadFailed: return FormatText("Cannot read the macro file %s.", platform::Utf8Of(path).c_str());
+        return FormatText("The macro file %s is larger than 1 MiB and was not opened.", name.c_str());
+    case MacroFileStatus::ReadFailed: return FormatText("Cannot read the macro file %s.", name.c_str());
     }
     return {};
 }
 
 std::vector<std::string> MacroLines(std::string_view text) {
-    // CR LF, a lone CR and a lone LF each end a line: a file from any editor reads the same.
+    // CR LF, a lone CR and a lone LF each end a line: a file from any editor reads the same, and
+    // so does one that an editor on Windows began with a byte-order mark.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::vector<std::string> lines;
     std::size_t position = 0;
     while (true) {
@@ -90,8 +112,8 @@ bool CheckMacro(std::string_view text, Prompter& prompter) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         if (line.empty() || FindKeyword(line)) continue;
-        prompter.ShowMessage(FormatText("Unknown keyword:%s", line.c_str()) + " (line " + std::to_string(i + 1) + ")",
-                             MessageIcon::None);
+        const std::string unknown = FormatText("Unknown keyword:%s", Shown(line).c_str());
+        prompter.ShowMessage(unknown + " (line " + std::to_string(i + 1) + ")", MessageIcon::None);
         return false;
     }
     return true;

@@ -5,12 +5,11 @@
 #include "image/IntelHex.h"
 #include "image/Prompter.h"
 #include "image/TextLines.h"
+#include "platform/SmallFile.h"
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <system_error>
 
 namespace korvane {
 
@@ -26,15 +25,15 @@ int CSilentModeEngine::Run(CHexDoc* document, int operation, int port, const std
     frame_ = frame;
     if (document == nullptr) return Fail(SilentNoDocument, "no document to load the file into");
 
+    // A folder opens like a file and fails at the first read, a FIFO holds the open until some
+    // program writes to it, a device may never end: none is opened.
+    if (std::string why = platform::CheckSmallFilePath(file); !why.empty())
+        return Fail(SilentCannotOpenFile, std::move(why));
     errno = 0;
     std::ifstream stream(file, std::ios::binary);
-    // A folder opens like a file here and only fails at the first read.
-    std::error_code ignored;
-    if (!stream || std::filesystem::is_directory(file, ignored)) {
-        const int error = stream ? EISDIR : errno;
+    if (!stream)
         return Fail(SilentCannotOpenFile,
-                    "cannot open " + file + ": " + (error != 0 ? std::strerror(error) : "unknown error"));
-    }
+                    "cannot open " + file + ": " + (errno != 0 ? std::strerror(errno) : "unknown error"));
 
     // A device without a table row would reach the board with programming mode 255.
     const CHIPINFO* device = FindChip(chip);

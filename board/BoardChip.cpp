@@ -1,7 +1,7 @@
 #include "board/BoardChip.h"
 
 #include "catalogue/DeviceTable.h"
-#include "catalogue/SmallFile.h"
+#include "platform/SmallFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -348,10 +348,12 @@ bool BoardChip::Parse(std::string_view text, std::string& error) {
 
 bool LoadBoardState(const std::string& path, BoardChip& chip, std::string& error) {
     std::string text;
-    switch (ReadSmallFile(path, kMaxBoardStateSize, text, error)) {
-    case SmallFileStatus::Ok: break;
-    case SmallFileStatus::Missing: return true;
-    case SmallFileStatus::Failed: return false;
+    switch (platform::ReadSmallFile(path, kMaxBoardStateSize, text, error)) {
+    case platform::SmallFileStatus::Ok: break;
+    case platform::SmallFileStatus::Missing: return true;
+    case platform::SmallFileStatus::Failed:
+    case platform::SmallFileStatus::NotRegular:
+    case platform::SmallFileStatus::TooLarge: return false;
     }
     std::string message;
     if (!chip.Parse(text, message)) {

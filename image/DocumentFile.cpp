@@ -5,13 +5,13 @@
 #include "image/IntelHex.h"
 #include "image/TextLines.h"
 #include "platform/FilePath.h"
+#include "platform/SmallFile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -38,6 +38,12 @@ bool IsHexFileName(const std::filesystem::path& path) {
 
 FileResult LoadDocument(CHexDoc& doc, const std::filesystem::path& path, const CHIPINFO* device,
                         Prompter& prompter) {
+    // A FIFO would hold the open until some program writes to it, a device may never end.
+    if (std::string why = platform::CheckSmallFilePath(platform::Utf8Of(path)); !why.empty()) {
+        why += '.';
+        prompter.ShowMessage(why, MessageIcon::Error);
+        return FileResult::Failed(std::move(why));
+    }
     if (!IsHexFileName(path)) return ReadBinaryFile(doc, path, prompter);
     if (!device) {
         std::string text = FormatText("%s was not opened: an Intel HEX file is read for a device. Choose the device "
@@ -61,8 +67,12 @@ FileResult LoadDocument(CHexDoc& doc, const std::filesystem::path& path, const C
     // caller; anything bigger is read line by line, in little memory.
     std::error_code error;
     if (const std::uintmax_t size = std::filesystem::file_size(path, error); !error && size <= kWholeHexFileSize) {
-        std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        // read, unlike a stream iterator, turns a failing read into badbit instead of an
+        // exception; one byte past the size meets a read error even where the size says 0.
+        std::string content(static_cast<std::size_t>(size) + 1, '\0');
+        file.read(content.data(), static_cast<std::streamsize>(content.size()));
         if (file.bad()) return readFailed();
+        content.resize(static_cast<std::size_t>(file.gcount()));
         std::istringstream text(std::move(content));
         StreamLineSource lines(text);
         FileResult result = ReadIntelHex(doc, lines, *device, prompter);

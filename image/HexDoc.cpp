@@ -123,7 +123,7 @@ std::optional<CHexDoc> CHexDoc::ImageBeforeRead() const {
     if (!beforeRead_) return std::nullopt;
     CHexDoc image;
     image.memories_ = *beforeRead_;
-    image.deviceName_ = deviceName_;
+    image.device_ = device_;
     image.modified_ = IsModified();
     return image;
 }

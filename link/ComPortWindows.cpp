@@ -1,5 +1,6 @@
 #include "link/ComPort.h"
 #include "link/ComPortState.h"
+#include "link/ComPortWindows.h"
 
 #include "link/ComPortText.h"
 #include "link/PortTiming.h"
@@ -62,18 +63,16 @@ std::string ExplainOpenFailure(const std::string& name, DWORD error) {
     }
 }
 
-// Devices without modem lines (a pseudo-terminal behind Wine, some adapters) refuse the line
-// functions this way; as on Linux, the call then succeeds and only records the state.
-bool NoModemLines(DWORD error) {
-    return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
-           error == ERROR_GEN_FAILURE;
-}
-
 std::string NotASerialPort(const std::string& name) {
     return ShownName(name) + " is not a serial port; choose the board's serial device";
 }
 
 }  // namespace
+
+bool LacksModemLines(std::uint32_t windowsError) {
+    return windowsError == ERROR_INVALID_PARAMETER || windowsError == ERROR_NOT_SUPPORTED ||
+           windowsError == ERROR_INVALID_FUNCTION;
+}
 
 struct CComPort::State : ComPortCommon {
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -93,7 +92,7 @@ struct CComPort::State : ComPortCommon {
     }
 
     std::uint32_t ChangeLine(DWORD function, bool up, std::uint32_t failure, bool& recorded) {
-        if (!::EscapeCommFunction(handle, function) && !NoModemLines(::GetLastError()))
+        if (!::EscapeCommFunction(handle, function) && !LacksModemLines(::GetLastError()))
             return Fail(failure, ::GetLastError());
         recorded = up;
         return PORT_OK;

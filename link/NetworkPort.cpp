@@ -68,6 +68,7 @@ struct CNetworkPort::State {
     std::vector<std::uint8_t> pending;  // received data not yet read, at most kMaxBufferedInput
     std::size_t peak = 0;               // the most pending has held
     std::uint64_t setUpData = 0;        // serial data the server sent before the line was set
+    std::uint64_t protocolRun = 0;      // Telnet protocol bytes received since the last data byte
     bool floodNoticed = false;
     std::string lastOsError;
     std::string notice;
@@ -227,8 +228,16 @@ struct CNetworkPort::State {
         socket_io::AcknowledgeNow(fd);
         const std::span<const std::uint8_t> got(chunk, static_cast<std::size_t>(n));
         if (Telnet()) {
+            const std::size_t before = pending.size();
             codec.Receive(got, pending);
             SendReplies();
+            protocolRun = pending.size() > before ? 0 : protocolRun + got.size();
+            if (protocolRun > kMaxProtocolRun) {
+                Lost(PORT_READ_FAILED, "the server sent endless protocol data (over " +
+                                           std::to_string(kMaxProtocolRun / 1024) +
+                                           " KiB of Telnet commands and not one byte from the serial line)");
+                return -1;
+            }
         } else {
             pending.insert(pending.end(), got.begin(), got.end());
         }

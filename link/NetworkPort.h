@@ -21,6 +21,9 @@ inline constexpr std::chrono::milliseconds kConnectTimeout{3000};
 inline constexpr std::size_t kMaxBufferedInput = 64 * 1024;
 // Most a purge throws away; a server with more to give keeps sending with no request.
 inline constexpr std::size_t kMaxPurge = 64 * 1024;
+// Most Telnet protocol bytes (commands, sub-negotiations) taken in a row without one byte of
+// serial data: a server that sends more never stops, and no answer of the board can get through.
+inline constexpr std::size_t kMaxProtocolRun = 64 * 1024;
 
 // A serial port on a terminal server, reached over TCP: over RFC 2217 the line is set and DTR,
 // RTS and purges travel as COM port commands; over raw TCP the server's own line settings hold

@@ -2,7 +2,7 @@
 
 #include "link/SerialDevices.h"
 
-#include "catalogue/SmallFile.h"
+#include "platform/SmallFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -104,8 +104,8 @@ std::string NotASerialPort(const std::string& path) {
     const fs::file_type type = fs::status(path, error).type();
     const std::string what = path + " is not a serial port";
     if (error) return what;
-    return what + ": it is " + FileKindName(type) + (type == fs::file_type::character ? " that is not a terminal" : "") +
-           "; choose the board's serial device";
+    return what + ": it is " + platform::FileKindName(type) +
+           (type == fs::file_type::character ? " that is not a terminal" : "") + "; choose the board's serial device";
 }
 
 std::string Busy(const std::string& path, const SystemFolders& folders) {

@@ -1,10 +1,10 @@
 #include "operations/SerialNumberBatch.h"
 
 #include "catalogue/NumberText.h"
-#include "catalogue/SmallFile.h"
 #include "image/DocumentFile.h"
 
 #include "platform/FilePath.h"
+#include "platform/SmallFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -33,12 +33,14 @@ std::optional<std::uint64_t> ParseNext(std::string_view text) {
 
 bool LoadSerialNumberFile(const std::filesystem::path& file, SerialNumberSetting& setting, std::string& error) {
     std::string content;
-    switch (ReadSmallFile(platform::Utf8Of(file), kMaxSerialNumberFileSize, content, error)) {
-    case SmallFileStatus::Ok: break;
-    case SmallFileStatus::Missing:
+    switch (platform::ReadSmallFile(platform::Utf8Of(file), kMaxSerialNumberFileSize, content, error)) {
+    case platform::SmallFileStatus::Ok: break;
+    case platform::SmallFileStatus::Missing:
         error = platform::Utf8Of(file) + ": cannot read the serial numbers: " + std::strerror(ENOENT);
         return false;
-    case SmallFileStatus::Failed: return false;
+    case platform::SmallFileStatus::Failed:
+    case platform::SmallFileStatus::NotRegular:
+    case platform::SmallFileStatus::TooLarge: return false;
     }
     std::istringstream in(content);
     SerialNumberSetting loaded;
@@ -131,7 +133,7 @@ void CSerialNumberLock::Release() { lock_.Release(); }
 
 bool CSerialNumberLock::Acquire(const std::filesystem::path& file, std::string& error) {
     // Nothing is made beside a device or a FIFO ("/dev/full.lock").
-    if (error = CheckSmallFilePath(platform::Utf8Of(file)); !error.empty()) return false;
+    if (error = platform::CheckSmallFilePath(platform::Utf8Of(file)); !error.empty()) return false;
     // Every name of the file (a symbolic link, another relative path) locks the same lock.
     std::error_code ignored;
     const std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ignored);

@@ -1,13 +1,10 @@
 #include "platform/Settings.h"
 
+#include "platform/FilePath.h"
+#include "platform/SmallFile.h"
 #include "platform/StoredText.h"
 #include "platform/Utf16.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 #include <vector>
 
 // The reading rules follow what QSettings does with its INI files, so that values written by
@@ -270,31 +267,18 @@ SettingsValues ParseIniSettings(std::string_view text, std::string location) {
 }
 
 SettingsValues ReadIniSettings(const std::filesystem::path& file) {
-    const std::string location = file.string();
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(file, error);
-    if (status.type() == std::filesystem::file_type::not_found) return SettingsValues(location);
+    const std::string location = Utf8Of(file);
+    std::string text, problem;
+    switch (ReadSmallFile(location, kMaxSettingsFileSize, text, problem)) {
+    case SmallFileStatus::Ok: return ParseIniSettings(text, location);
+    case SmallFileStatus::Missing: return SettingsValues(location);
+    case SmallFileStatus::Failed:
+    case SmallFileStatus::NotRegular:
+    case SmallFileStatus::TooLarge: break;
+    }
     SettingsValues unread(location);
-    if (error) {
-        unread.SetProblem(location + ": " + error.message());
-        return unread;
-    }
-    // Only a regular file: a FIFO or a device would block or never end.
-    if (status.type() != std::filesystem::file_type::regular) {
-        unread.SetProblem(location + ": not a regular file");
-        return unread;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        unread.SetProblem(location + ": " + std::strerror(errno));
-        return unread;
-    }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        unread.SetProblem(location + ": read error");
-        return unread;
-    }
-    return ParseIniSettings(text, location);
+    unread.SetProblem(std::move(problem));
+    return unread;
 }
 
 }  // namespace korvane::platform

@@ -81,4 +81,8 @@ std::optional<std::u16string> StoredList(const std::vector<std::u16string>& item
     return joined;
 }
 
+std::string UnreadablePortsText(std::string_view port, std::string_view problem) {
+    return "cannot read the settings, which map " + std::string(port) + " to its device: " + std::string(problem);
+}
+
 }  // namespace korvane::platform

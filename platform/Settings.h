@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -40,10 +41,18 @@ private:
     bool caseSensitive_;
 };
 
+// A settings file is a few kilobytes; anything past this is not one, and is not read.
+inline constexpr std::uint64_t kMaxSettingsFileSize = std::uint64_t{1} << 20;
+
 // The INI file as QSettings writes it: sections, %-escaped names, quoted and \-escaped values,
-// comments. The same on every system, so it can be tested everywhere.
+// comments. The same on every system, so it can be tested everywhere. A file that is there but
+// cannot be read (see SmallFile.h) holds nothing, and Problem names it with the reason.
 SettingsValues ReadIniSettings(const std::filesystem::path& file);
 SettingsValues ParseIniSettings(std::string_view text, std::string location = {});
+
+// Why a port name such as COM3 cannot be turned into its device while the settings, whose
+// "Ports" section maps it, cannot be read (problem as Problem() gives it).
+std::string UnreadablePortsText(std::string_view port, std::string_view problem);
 
 // The per-user settings: the INI file "$XDG_CONFIG_HOME/Tovak/Korvane.conf" (under ~/.config
 // when XDG_CONFIG_HOME is unset or empty) on Linux, the registry key

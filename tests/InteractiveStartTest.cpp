@@ -2,11 +2,13 @@
 // start hands its file to the running one and ends with 0.
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -98,6 +100,19 @@ TEST_F(InteractiveStart, AFileThatCannotBeOpenedIsSaidSoWithoutAWindow) {
     EXPECT_EQ(testing::WaitForExit(start, 20s), 3);
     EXPECT_EQ(TempFolder::Read(folder_ / "missing.err"),
               "korvane: cannot open " + missing.string() + ": No such file or directory\n");
+}
+
+// A FIFO where the settings file should be: the window starts with the defaults instead of
+// waiting for a writer, and leaves the FIFO as it is when it closes.
+TEST_F(InteractiveStart, ASettingsFileThatCannotBeReadIsNeitherWaitedForNorReplaced) {
+    fs::create_directories(folder_ / "config" / "Tovak");
+    const testing::Fifo fifo(folder_ / "config" / "Tovak" / "Korvane.conf");
+    ASSERT_TRUE(fifo.Made());
+    const pid_t window = Start({}, "window");
+    ASSERT_TRUE(WaitForListeningInstance()) << TempFolder::Read(folder_ / "window.err");
+    ::kill(window, SIGTERM);
+    EXPECT_EQ(testing::WaitForExit(window, 20s), 0) << TempFolder::Read(folder_ / "window.err");
+    EXPECT_TRUE(fs::is_fifo(fifo.Path()));
 }
 
 }  // namespace

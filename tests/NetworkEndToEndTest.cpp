@@ -5,6 +5,7 @@
 #include "tests/support/BoardSimulatorProcess.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/HexText.h"
+#include "tests/support/ScriptedTelnetServer.h"
 #include "tests/support/Ser2netProcess.h"
 #include "tests/support/TempFolder.h"
 
@@ -330,6 +331,30 @@ TEST_F(NetworkEndToEnd, ServerStoppedMidWriteIsABoardFailureNamingTheClosedConne
     EXPECT_NE(err.find(port + ": the server closed the connection"), std::string::npos) << err;
     const Json result = Json::parse(TempFolder::Read(folder_ / "out.txt"));
     EXPECT_NE(result["portError"].get<std::string>().find("the server closed the connection"), std::string::npos);
+}
+
+// Against a server of the test's own, which needs no ser2net.
+class ScriptedServerEndToEnd : public NetworkEndToEnd {
+protected:
+    void SetUp() override {}
+};
+
+// A server that answers the set-up and then sends Telnet sub-negotiation without end holds back
+// every answer of the board: the tool says what the server did, not that the board is off.
+TEST_F(ScriptedServerEndToEnd, EndlessProtocolDataIsNamedAsTheServers) {
+    testing::ScriptedServer server([](testing::ScriptedServer& s) {
+        testing::AgreeAndSetLine(s);
+        s.Take(21 + 1);  // DTR, RTS and the purge; the first request has begun
+        s.Send({telnet::kIac, telnet::kSb, telnet::kComPort});
+        s.Flood(0x00);
+    });
+    const std::string port = server.Name("rfc2217://");
+    const Outcome ping = Korvanectl({"ping", "--port", port, "--json"});
+    EXPECT_EQ(ping.exitCode, 5) << ping.err;
+    const std::string why = port + ": the server sent endless protocol data";
+    EXPECT_NE(ping.err.find(why), std::string::npos) << ping.err;
+    EXPECT_EQ(ping.err.find("no board answered"), std::string::npos) << ping.err;
+    EXPECT_EQ(Json::parse(ping.out)["portError"].get<std::string>().rfind(why, 0), 0U) << ping.out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "tests/support/BoardSimulatorProcess.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/SilentTerminal.h"
 #include "tests/support/TempFolder.h"
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -218,6 +220,16 @@ TEST_F(SilentRunEndToEnd, FilesThatCannotBeLoadedEndBeforeAnyBoardTraffic) {
     EXPECT_EQ(absent.exitCode, 13);
     ExpectOneErrorLine(absent, "cannot open " + missing.string() + ": No such file or directory");
 
+    // Refused unopened: a FIFO that no program writes to would hold the run for ever.
+    const testing::Fifo fifo(folder_ / "fifo.hex");
+    const std::pair<fs::path, const char*> special[] = {
+        {fifo.Path(), "a FIFO"}, {"/dev/zero", "a character device"}, {folder_.Path(), "a folder"}};
+    for (const auto& [file, kind] : special) {
+        const Outcome refused = Silent("write", 3, "PIC16F84", file);
+        EXPECT_EQ(refused.exitCode, 13) << file;
+        ExpectOneErrorLine(refused, file.string() + " is " + kind + ", not a regular file");
+    }
+
     EXPECT_TRUE(board_->ReceivedFrames().empty());
     EXPECT_TRUE(StateSection("mode 6 code").empty());
     // The run ended before the port was set: the saved port stays.
@@ -229,7 +241,7 @@ TEST_F(SilentRunEndToEnd, AFileThatDefinesNoCellEndsWith12WithoutBoardTraffic) {
     const fs::path endOnly = folder_.Write("end.hex", kEndRecord);
     const fs::path prose = folder_.Write("notes.hex", "no records here\n");
     const fs::path empty = folder_.Write("empty.hex", "");
-    for (const fs::path& file : {endOnly, prose, empty, fs::path("/dev/zero")}) {
+    for (const fs::path& file : {endOnly, prose, empty}) {
         for (const char* cmd : {"write", "verify"}) {
             SCOPED_TRACE(file.string() + " " + cmd);
             const Outcome run = Silent(cmd, 3, "PIC16F84", file);
@@ -249,6 +261,40 @@ TEST_F(SilentRunEndToEnd, EraseOfADeviceThatCannotBeErasedSendsNothing) {
     ExpectOneErrorLine(erase, "PIC16C54 is not electrically erasable");
     EXPECT_TRUE(board_->ReceivedFrames().empty());
     EXPECT_NE(Settings().find("CommPort=COM3\n"), std::string::npos);
+}
+
+// The "Ports" entry of the run's port is in the settings: a settings file that cannot be read
+// ends the run before any port is opened, and is left as it is.
+TEST_F(SilentRunEndToEnd, SettingsThatCannotBeReadEndWith16BeforeAnyPortOpens) {
+    const fs::path hex = folder_.Write("fw.hex", kPic16f84File);
+    const fs::path file = ConfigFile();
+    std::unique_ptr<testing::Fifo> fifo;  // no program writes to it
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string problem;
+    } cases[] = {
+        {"a FIFO", [&] { fifo = std::make_unique<testing::Fifo>(file); }, " is a FIFO, not a regular file"},
+        {"a folder", [&] { fs::create_directory(file); }, " is a folder, not a regular file"},
+        {"a looping link", [&] { fs::create_symlink(file.filename(), file); }, ": Too many levels of symbolic links"},
+        {"a read error", [&] { fs::create_symlink("/proc/self/mem", file); }, ": Input/output error"},
+        // Its mapping of COM3 to the simulator is not read: the run would find the board.
+        {"too large",
+         [&] { WriteSettings("COM3=" + board_->DevicePath() + "\n" + std::string(1 << 20, ';') + "\n"); },
+         " is larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        fs::remove_all(file, ignored);
+        c.make();
+        const fs::file_type before = fs::symlink_status(file).type();
+        const Outcome run = Silent("write", 3, "PIC16F84", hex);
+        EXPECT_EQ(run.exitCode, 16);
+        ExpectOneErrorLine(run, "cannot read the settings, which map COM3 to its device: " + file.string() + c.problem);
+        EXPECT_EQ(fs::symlink_status(file).type(), before);
+    }
+    EXPECT_TRUE(board_->ReceivedFrames().empty());
 }
 
 TEST_F(SilentRunEndToEnd, APortWithoutAMappingIsItsSerialDeviceAndFailsWith16) {

@@ -250,6 +250,13 @@ std::optional<std::string> DevicePathFor(const std::string& port, std::string& e
         return std::nullopt;
     }
     const platform::SettingsValues settings = platform::ReadUserSettings();
+    // Without the settings the "Ports" entry is unknown, and the default device may be another board.
+    if (!settings.Problem().empty()) {
+        error = platform::UnreadablePortsText(name, settings.Problem()) +
+                "; fix it, or give --port the device's own path";
+        exitCode = kExitPort;
+        return std::nullopt;
+    }
     const std::optional<std::string> mapped = settings.Value("Ports/" + name);
     const std::string path = mapped.value_or(DefaultPortPath(name));
     if (origin) *origin = PortOriginText(name, path, mapped.has_value(), settings.Location());
@@ -449,6 +456,10 @@ int BoardRun::Prepare() {
             request_.memories && only && *only != MemoryType::Data && !IsHexFileName(request_.file)) {
             if (const std::string why = TakeBinaryAs(image_, *only, chip, fileName); !why.empty())
                 return Fail(kExitFile, why);
+            if (const auto wide = WideBinaryWordsText(image_, chip, fileName)) {
+                if (!request_.assumeYes) return Fail(kExitFile, *wide + ": pass --yes to use them as they are");
+                printer_.Line("korvanectl: " + *wide + "; used as they are");
+            }
         }
         // Writing or verifying nothing would report success for a run that did nothing.
         if (!image_.DefinesAnyCell()) return Fail(kExitFile, fileName + ": the file defines no cells");
@@ -691,8 +702,9 @@ int BoardRun::ProgramChip() {
         }
         // The log's bare "No response from the board" lines say nothing of where the board was
         // looked for. Said at the end, when it is sure that nothing ever answered (a board may
-        // miss the opening reset and answer the rest); once, however many chips follow.
-        if (report_->NothingAnswered() && !silenceExplained_) {
+        // miss the opening reset and answer the rest); once, however many chips follow. A
+        // connection that broke off has said why, and the board is not to blame.
+        if (report_->NothingAnswered() && reason.empty() && !silenceExplained_) {
             silenceExplained_ = true;
             printer_.Line("korvanectl: " + NoBoardAnsweredText(request_.port, devicePath_, portOrigin_,
                                                                   request_.command != BoardCommand::Ping));

@@ -3,6 +3,7 @@
 #include "catalogue/DeviceTable.h"
 #include "catalogue/NumberText.h"
 #include "catalogue/TextCompare.h"
+#include "code/AsmSource.h"
 #include "operations/ImageCommands.h"
 #include "tools/ToolCommands.h"
 
@@ -192,6 +193,23 @@ std::string TakeBinaryAs(CHexDoc& image, MemoryType type, std::string_view devic
     image.Memory(type) = std::move(held);
     image.SetDevice(FindChip(device));
     return ImageOverflowText(image, device, fileName).value_or(std::string());
+}
+
+std::optional<std::string> WideWordsText(const CHexDoc& image, std::string_view device) {
+    const code::WideWords wide = code::FindWideWords(image);
+    if (wide.count == 0) return std::nullopt;
+    char first[64];
+    std::snprintf(first, sizeof first, "0x%04x (0x%04x)", wide.firstAddress, wide.firstWord);
+    return std::to_string(wide.count) + (wide.count == 1 ? " word is" : " words are") + " wider than the " +
+           std::to_string(GetChipWordBits(device)) + "-bit core, the first at " + first;
+}
+
+std::optional<std::string> WideBinaryWordsText(const CHexDoc& image, std::string_view device,
+                                               const std::string& fileName) {
+    const std::optional<std::string> wide = WideWordsText(image, device);
+    if (!wide) return std::nullopt;
+    return fileName + ": " + *wide + "; no chip holds them, and a file written low byte first looks so (--memory "
+           "takes each word high byte first)";
 }
 
 }  // namespace korvane::tools

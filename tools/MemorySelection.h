@@ -56,4 +56,14 @@ std::optional<MemoryType> OnlyNamedMemory(const MemorySelection& selection);
 // when it is longer than the device's memory.
 std::string TakeBinaryAs(CHexDoc& image, MemoryType type, std::string_view device, const std::string& fileName);
 
+// The defined Code and user ID words of a PIC image that carry bits past the core's width, which
+// no chip holds: "N words are wider than the 14-bit core, the first at 0x0000 (0x6625)";
+// nullopt when every word fits.
+std::optional<std::string> WideWordsText(const CHexDoc& image, std::string_view device);
+
+// The same of a binary file taken as a word memory (TakeBinaryAs), where such words are the usual
+// sign of a file written low byte first; why it is refused without --yes, naming the file.
+std::optional<std::string> WideBinaryWordsText(const CHexDoc& image, std::string_view device,
+                                               const std::string& fileName);
+
 }  // namespace korvane::tools

@@ -10,7 +10,9 @@
 // TerminalWindows.cpp): Ctrl+C, the console, its arguments and a file's write permission.
 namespace korvane::tools::terminal {
 
-// Counts each Ctrl+C in *count from now on instead of ending the program.
+// Counts each Ctrl+C in *count from now on instead of ending the program. A call of the
+// calling thread that blocks in the system (a read, an open) is broken off by it and fails,
+// so nothing the tool does can outlast a Ctrl+C.
 void CountInterrupts(std::atomic<int>* count);
 
 // Ctrl+C belongs to the thread that waits for the workers: threads started while this lives

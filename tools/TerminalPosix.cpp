@@ -21,7 +21,9 @@ void CountInterrupts(std::atomic<int>* count) {
     counted = count;
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
-    action.sa_flags = SA_RESTART;  // the log keeps writing while the tool waits
+    // No SA_RESTART: a call that blocks (an open or a read that waits for a writer) must come
+    // back, so that the tool sees the count and ends; its own waits poll the count anyway.
+    action.sa_flags = 0;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
 }

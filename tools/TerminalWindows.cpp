@@ -9,11 +9,14 @@ namespace korvane::tools::terminal {
 namespace {
 
 std::atomic<int>* counted = nullptr;
+HANDLE counting = nullptr;  // the thread that counts, whose blocked I/O Ctrl+C breaks off
 
 // Runs on a thread of the system's own; returning TRUE keeps the program alive.
 BOOL WINAPI OnControl(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
     if (counted != nullptr) counted->fetch_add(1);
+    // As a signal does on Linux: a read that waits for a writer comes back and fails.
+    if (counting != nullptr) ::CancelSynchronousIo(counting);
     return TRUE;
 }
 
@@ -21,6 +24,9 @@ BOOL WINAPI OnControl(DWORD event) {
 
 void CountInterrupts(std::atomic<int>* count) {
     counted = count;
+    if (counting == nullptr)
+        ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &counting,
+                          THREAD_TERMINATE, FALSE, 0);
     ::SetConsoleCtrlHandler(OnControl, TRUE);
 }
 

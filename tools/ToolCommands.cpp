@@ -246,12 +246,8 @@ int DisassembleImage(const Console& console, const std::string& chip, const std:
 
     if (format == DisasmFormat::Asm) {
         // No chip holds such a word, so the source cannot give it back: say so before writing it cut.
-        if (const code::WideWords wide = code::FindWideWords(*doc); wide.count > 0) {
-            char first[64];
-            std::snprintf(first, sizeof first, "0x%04x (0x%04x)", wide.firstAddress, wide.firstWord);
-            const std::string what = std::to_string(wide.count) + (wide.count == 1 ? " word is" : " words are") +
-                                     " wider than the " + std::to_string(GetChipWordBits(chip)) +
-                                     "-bit core, the first at " + first + "; no chip holds them and gpasm cuts them";
+        if (const std::optional<std::string> wide = WideWordsText(*doc, chip)) {
+            const std::string what = *wide + "; no chip holds them and gpasm cuts them";
             if (!assumeYes) return Fail(console, kExitFile, what + ": pass --yes to write them cut, with a comment");
             Fail(console, kExitOk, what + "; written cut, with a comment");
         }
@@ -306,6 +302,11 @@ int ConvertImage(const Console& console, const std::string& chip, const std::fil
         // A HEX file for the device holds what the device can take: a binary file longer than
         // its memory would make a file the device's own loader refuses.
         if (const auto overflow = ImageOverflowText(*doc, chip, input.string())) return Fail(console, kExitFile, *overflow);
+        const bool tookBinary = binaryAs && !IsHexFileName(input);
+        if (const auto wide = tookBinary ? WideBinaryWordsText(*doc, chip, input.string()) : std::nullopt) {
+            if (!assumeYes) return Fail(console, kExitFile, *wide + ": pass --yes to keep them as they are");
+            Fail(console, kExitOk, *wide + "; kept as they are");
+        }
     } else if (binaryAs) {
         // The binary file holds the memory named, and nothing else is asked about.
         if (!doc->Memory(*binaryAs).IsPresent())

@@ -40,19 +40,24 @@ const std::vector<ExitCodeRow>& ExitCodeTable() {
         {kExitUsage, "usage error: bad arguments, unknown device or manufacturer, bad --port, --memory or --range",
          true, false, {}},
         {kExitFile,
-         "file error: a file could not be loaded or saved, defines no cell, has a memory longer than the\n"
-         "     device's (write, verify, macro, convert to HEX, --memory) or is of odd length for a word\n"
-         "     memory, or does not hold the chosen memories and ranges; a macro file could not be read or has\n"
-         "     an unknown line; a question was not confirmed (--yes) or a read would replace a read-only file;\n"
-         "     the serial-number file is missing, not a regular file, unreadable, gives a key twice or is in\n"
-         "     use by another program, its numbers are used up, or it could not be saved",
+         "file error: a file could not be loaded or saved, is a FIFO, a device or a folder, defines no\n"
+         "     cell, has a memory longer than the device's (write, verify, macro, convert to HEX, --memory) or\n"
+         "     is of odd length for a word memory, or does not hold the chosen memories and ranges; a binary\n"
+         "     file taken with --memory holds words wider than the core (without --yes); a macro file could\n"
+         "     not be read or has an unknown line; a question was not confirmed (--yes) or a read would\n"
+         "     replace a read-only file; the serial-number file is missing, not a regular file, unreadable,\n"
+         "     gives a key twice or is in use by another program, its numbers are used up, or it could not be\n"
+         "     saved",
          false, false, {"dump", "convert", "checksum", "disasm", "config", "read", "write", "verify", "macro"}},
         {kExitNotSupported,
          "not supported for the device: it has no checksum rule (checksum), no configuration-word\n"
          "     editor (config), no program memory (disasm), it or a memory named cannot be erased (erase),\n"
          "     or it is a serial EEPROM (blank-check)",
          false, false, {"checksum", "config", "disasm", "erase", "blank-check"}},
-        {kExitPort, "port error: the port could not be opened or prepared", false, true, {}},
+        {kExitPort,
+         "port error: the port could not be opened or prepared, or a port name such as COM3 could not be\n"
+         "     looked up because the settings file exists but cannot be read",
+         false, true, {}},
         {kExitBoard,
          "board failure: a board command failed (no reply, error reply, refused device type...); when\n"
          "     nothing answered at all, the tool names the device it tried and what to check",

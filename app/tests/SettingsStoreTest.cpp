@@ -1,14 +1,21 @@
 #include "app/SettingsStore.h"
 
+#include "platform/Settings.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace korvane {
 namespace {
@@ -243,17 +250,63 @@ TEST_F(SettingsStoreTest, AFileOfJunkIsSaidOnceKeptAsideAndNeverWrittenBack) {
     EXPECT_EQ(again.LoadProblem(), "");
 }
 
-TEST_F(SettingsStoreTest, AnUnreadableFileGivesDefaultsAndIsNotOverwritten) {
-    // A folder in the file's place cannot be read by anyone, root included.
-    std::filesystem::create_directories(File());
-    CSettingsStore store;
-    COptions options = store.Load();
-    EXPECT_EQ(options.commPort, "COM1");
-    options.commPort = "COM4";
-    std::string error;
-    EXPECT_FALSE(store.Save(options, error));
-    EXPECT_EQ(error, "cannot save the settings: " + File().string() + ": Is a directory");
-    EXPECT_TRUE(std::filesystem::is_directory(File()));
+// A settings file that is there but cannot be read is never waited for, read as empty or
+// replaced: the defaults serve, the start says why, and the file stays as it is.
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadGivesDefaultsSaysWhyAndIsLeftAsItIs) {
+    std::filesystem::create_directories(File().parent_path());
+    const std::string text = "[Settings]\nCommPort=COM3\n";
+    std::unique_ptr<testing::Fifo> fifo;  // no program writes to it
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string problem;
+    };
+    std::vector<Case> cases = {
+        {"a folder", [&] { std::filesystem::create_directory(File()); },
+         File().string() + " is a folder, not a regular file"},
+        {"a FIFO", [&] { fifo = std::make_unique<testing::Fifo>(File()); },
+         File().string() + " is a FIFO, not a regular file"},
+        {"a looping link", [&] { std::filesystem::create_symlink(File().filename(), File()); },
+         File().string() + ": Too many levels of symbolic links"},
+        // A regular file whose read fails: the start of this process's memory is never mapped.
+        {"a read error", [&] { std::filesystem::create_symlink("/proc/self/mem", File()); },
+         File().string() + ": Input/output error"},
+        {"too large", [&] { WriteFile(text + std::string(platform::kMaxSettingsFileSize, ';')); },
+         File().string() + " is larger than " + std::to_string(platform::kMaxSettingsFileSize) + " bytes"},
+    };
+    if (::geteuid() != 0)  // root reads every file
+        cases.push_back({"unreadable", [&] {
+                             WriteFile(text);
+                             std::filesystem::permissions(File(), std::filesystem::perms::none);
+                         },
+                         File().string() + ": Permission denied"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        std::filesystem::remove_all(File(), ignored);
+        c.make();
+        const auto before = std::filesystem::symlink_status(File()).type();
+
+        CSettingsStore store;
+        COptions options = store.Load();
+        EXPECT_EQ(options.commPort, "COM1");
+        EXPECT_EQ(store.UnreadableReason(), c.problem);
+        EXPECT_EQ(store.LoadProblem(), "The settings cannot be read: " + c.problem +
+                                           ". The defaults are used, and the file is left as it is: settings changed "
+                                           "now are not saved.");
+        EXPECT_TRUE(store.LoadRecentFiles().empty());
+        EXPECT_TRUE(store.LoadWindowLayout().placement.empty());
+        options.commPort = "COM4";
+        std::string error;
+        EXPECT_TRUE(store.Save(options, error)) << error;
+        EXPECT_TRUE(store.SaveRecentFiles({"/x.hex"}, error)) << error;
+        EXPECT_EQ(std::filesystem::symlink_status(File()).type(), before);
+        if (before == std::filesystem::file_type::regular) {
+            std::filesystem::permissions(File(), std::filesystem::perms::owner_all, ignored);
+            EXPECT_EQ(TempFolder::Read(File()).substr(0, text.size()), text);
+        }
+        EXPECT_FALSE(std::filesystem::exists(File().string() + ".bad"));
+    }
 }
 
 TEST_F(SettingsStoreTest, ASaveIntoAnUnusableFolderFailsWithOneLine) {

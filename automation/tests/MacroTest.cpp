@@ -20,6 +20,8 @@ TEST(MacroLines, SplitAtEveryLineEndAndTrimmed) {
         {"erase\n\rwrite\r\n", {"erase", "", "write", ""}},  // LF CR is two line ends
         {"erase\r\n\nwrite", {"erase", "", "write"}},
         {" \t\n\v", {"", ""}},
+        {"\xEF\xBB\xBF" "Erase\r\nwrite", {"Erase", "write"}},  // a byte-order mark, as Notepad writes
+        {"\xEF\xBB\xBF", {""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
@@ -57,7 +59,7 @@ TEST(RunMacro, LineEndsChangeNothingButWhereLinesBreak) {
 }
 
 TEST(CheckMacro, AcceptsKeywordsInAnyCaseAndEmptyLinesOnly) {
-    struct Case { const char* text; bool passes; const char* unknown; };
+    struct Case { std::string text; bool passes; const char* unknown; };
     const Case cases[] = {
         {"ERASE\r\n\r\nVerify", true, nullptr},
         {"  Write  \r\nblankcheck", true, nullptr},
@@ -68,6 +70,12 @@ TEST(CheckMacro, AcceptsKeywordsInAnyCaseAndEmptyLinesOnly) {
         {"\r\n\r\nErase Write", false, "Unknown keyword:Erase Write (line 3)"},
         {"Bogus", false, "Unknown keyword:Bogus (line 1)"},
         {"write", true, nullptr},
+        {"\xEF\xBB\xBF" "Erase\r\nVerify", true, nullptr},
+        {"\xEF\xBB\xBF" "Bogus", false, "Unknown keyword:Bogus (line 1)"},
+        // Bytes that would hide in the message, or end it, are written out.
+        {std::string("Erase\r\nEr\0ase", 13), false, "Unknown keyword:Er\\x00ase (line 2)"},
+        {"Wr\x01ite\x7F", false, "Unknown keyword:Wr\\x01ite\\x7F (line 1)"},
+        {"Write\r\n\x1B[2J", false, "Unknown keyword:\\x1B[2J (line 2)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -96,9 +104,9 @@ TEST(ReadMacroFile, ReadsTheBytesOfAFileUpToTheLimit) {
         {folder.Write("empty.txt", ""), MacroFileStatus::Ok, ""},
         {folder.Write("limit.txt", limit), MacroFileStatus::Ok, limit},
         {folder.Write("over.txt", "erase\r\n" + limit), MacroFileStatus::TooLarge, ""},
-        {"/dev/zero", MacroFileStatus::TooLarge, ""},
+        {"/dev/zero", MacroFileStatus::NotAFile, ""},
         {folder / "missing.txt", MacroFileStatus::CannotOpen, ""},
-        {folder.Path(), MacroFileStatus::CannotOpen, ""},
+        {folder.Path(), MacroFileStatus::NotAFile, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -108,6 +116,8 @@ TEST(ReadMacroFile, ReadsTheBytesOfAFileUpToTheLimit) {
     }
     EXPECT_EQ(MacroFileMessage(MacroFileStatus::TooLarge, "/m/big.txt"),
               "The macro file /m/big.txt is larger than 1 MiB and was not opened.");
+    EXPECT_EQ(MacroFileMessage(MacroFileStatus::NotAFile, folder.Path()),
+              "The macro file " + folder.Path().string() + " is a folder, not a regular file, and was not opened.");
 }
 
 class RecordingTarget final : public MacroTarget {

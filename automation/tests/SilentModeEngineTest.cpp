@@ -4,8 +4,6 @@
 
 #include "tests/support/HexText.h"
 
-#include "SystemTexts.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -140,7 +138,7 @@ TEST_F(SilentModeEngineTest, FailuresBeforeTheOperationLeaveFrameAndPortAlone) {
         {"missing file", true, 3, "PIC16F84", (folder_ / "none.hex").string(), true, SilentCannotOpenFile,
          "cannot open " + (folder_ / "none.hex").string() + ": No such file or directory"},
         {"a folder", true, 3, "PIC16F84", folder_.Path().string(), true, SilentCannotOpenFile,
-         "cannot open " + folder_.Path().string() + ": " + testing::kOpenFolderError},
+         folder_.Path().string() + " is a folder, not a regular file"},
         {"not a HEX line", true, 3, "PIC16F84", badHex, true, SilentBadHexFile,
          badHex + ": Invalid HEX file : line 1 :10000000zz"},
         {"a record outside the device", true, 3, "PIC16F84", outside, true, SilentBadHexFile,
@@ -172,7 +170,7 @@ TEST_F(SilentModeEngineTest, AFileThatDefinesNoCellEndsWith12BeforeAWriteOrVerif
     const std::string empty = folder_.Write("empty.hex", "").string();
     const std::string endOnly = folder_.Write("end.hex", kEndRecord).string();
     const std::string prose = folder_.Write("notes.hex", "no records here\r\njust text\n").string();
-    for (const std::string& file : {empty, endOnly, prose, std::string("/dev/zero")}) {
+    for (const std::string& file : {empty, endOnly, prose}) {
         for (int operation : {2, 3}) {
             SCOPED_TRACE(file + " " + std::to_string(operation));
             FakeFrame frame(options_);

@@ -4,30 +4,52 @@
 
 #include "image/tests/DocumentFileFixture.h"
 #include "tests/support/FakePrompter.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/HexText.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <utility>
 
 namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST_F(DocumentFileTest, HexFileWithoutLineEndsEndsWithoutReadingItAll) {
-    // An endless first line of zeros reads as a count of 0: the end of the file.
-    const fs::path zeros = PathOf("zeros.hex");
-    fs::create_symlink("/dev/zero", zeros);
+// A FIFO that no program writes to would hold the open for ever, a device may never end: each
+// is refused before it is opened, through a link too, and said so.
+TEST_F(DocumentFileTest, FilesThatCannotBeReadFailTheLoadSayingWhy) {
+    const testing::Fifo fifo(PathOf("pipe.hex"));
+    ASSERT_TRUE(fifo.Made());
+    fs::create_symlink("/dev/zero", PathOf("zeros.hex"));
+    fs::create_symlink("/dev/zero", PathOf("zeros.bin"));
+    const std::pair<fs::path, const char*> cases[] = {{fifo.Path(), "a FIFO"},
+                                                      {PathOf("zeros.hex"), "a character device"},
+                                                      {PathOf("zeros.bin"), "a character device"}};
+    for (const auto& [path, kind] : cases) {
+        CHexDoc doc;
+        FakePrompter prompter;
+        const FileResult result = LoadDocument(doc, path, FindChip("PIC16F84"), prompter);
+        EXPECT_EQ(result.status, FileResult::Status::Failed) << path;
+        EXPECT_EQ(result.message, path.string() + " is " + kind + ", not a regular file.");
+        ASSERT_EQ(prompter.messages.size(), 1U);
+        EXPECT_EQ(prompter.messages[0], std::make_pair(result.message, MessageIcon::Error));
+        EXPECT_FALSE(doc.Code().IsPresent() || doc.Data().IsPresent());
+    }
+
+    // A regular file whose read fails (the start of this process's memory is never mapped) is
+    // a failed load, never an exception out of the reader.
+    fs::create_symlink("/proc/self/mem", PathOf("mem.hex"));
     CHexDoc doc;
     FakePrompter prompter;
-    EXPECT_TRUE(LoadDocument(doc, zeros, FindChip("PIC16F84"), prompter).IsOk());
-    EXPECT_EQ(std::count(doc.Code().marks.begin(), doc.Code().marks.end(), CellMark::MarkEmpty), 2048);
+    const FileResult failed = LoadDocument(doc, PathOf("mem.hex"), FindChip("PIC16F84"), prompter);
+    EXPECT_EQ(failed.status, FileResult::Status::Failed);
+    EXPECT_EQ(failed.message, "Cannot read " + PathOf("mem.hex").string() + ": Input/output error.");
 }
 
 TEST_F(DocumentFileTest, SaveReplacesThroughASymlinkAndKeepsPermissions) {

@@ -1,10 +1,14 @@
 #include "link/ComPort.h"
 #include "link/ComPortText.h"
+#include "link/ComPortWindows.h"
 #include "link/SerialDevices.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+
+#include <windows.h>
 
 namespace korvane {
 namespace {
@@ -46,6 +50,17 @@ TEST(ComPortWindows, AMissingPortIsNamedWithThePortsThatExist) {
     EXPECT_EQ(port.LastOsError().rfind("there is no serial port COM250", 0), 0U) << port.LastOsError();
     EXPECT_EQ(port.Write(reinterpret_cast<const std::uint8_t*>("x"), 1), PORT_NOT_OPEN);
     EXPECT_EQ(port.Read(nullptr, 1), PORT_NOT_OPEN);
+}
+
+// A device without modem lines refuses the line calls; an unplugged USB adapter fails them with
+// ERROR_GEN_FAILURE, and that is a port that no longer works, not one without lines.
+TEST(ComPortWindows, OnlyADeviceWithoutModemLinesIsForgivenAFailedLineCall) {
+    const std::pair<DWORD, bool> cases[] = {
+        {ERROR_INVALID_PARAMETER, true}, {ERROR_NOT_SUPPORTED, true},  {ERROR_INVALID_FUNCTION, true},
+        {ERROR_GEN_FAILURE, false},      {ERROR_ACCESS_DENIED, false}, {ERROR_OPERATION_ABORTED, false},
+        {ERROR_BAD_COMMAND, false},
+    };
+    for (const auto& [error, forgiven] : cases) EXPECT_EQ(LacksModemLines(error), forgiven) << error;
 }
 
 TEST(ComPortWindows, ThePortListHoldsComNamesInNumberOrder) {

@@ -3,6 +3,7 @@
 #include "link/PortFactory.h"
 #include "link/TelnetCodec.h"
 #include "tests/support/LoopbackPort.h"
+#include "tests/support/ScriptedTelnetServer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,15 @@ namespace korvane {
 namespace {
 
 using namespace telnet;
-using Bytes = std::vector<std::uint8_t>;
+using testing::AgreeAndSetLine;
+using testing::Answer;
+using testing::Bytes;
+using testing::Command;
+using testing::Join;
+using testing::kAgreement;
+using testing::kLineRequests;
+using testing::kOpening;
+using testing::ScriptedServer;
 
 TEST(NetworkAddress, ReadsTheThreeSchemesAndTheHostForms) {
     struct Case {
@@ -84,107 +93,6 @@ TEST(NetworkAddress, OneServerPortHasOneEndpointWhateverTheProtocol) {
     EXPECT_NE(ParseNetworkAddress("tcp://bench-7:7000", error)->Endpoint(),
               ParseNetworkAddress("tcp://bench-7:7001", error)->Endpoint());
     EXPECT_EQ(ParseNetworkAddress("tcp://[::1]:7000", error)->Endpoint(), "[::1]:7000");
-}
-
-// A server on the loopback interface that accepts one connection and plays a script on it.
-class ScriptedServer {
-public:
-    using Script = std::function<void(ScriptedServer&)>;
-
-    explicit ScriptedServer(Script script) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ::sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (::bind(listener_, reinterpret_cast<::sockaddr*>(&address), size) != 0 || ::listen(listener_, 1) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<::sockaddr*>(&address), &size) != 0)
-            ADD_FAILURE() << "cannot listen on the loopback interface";
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this, script = std::move(script)] {
-            connection_ = ::accept(listener_, nullptr, nullptr);
-            if (connection_ >= 0) script(*this);
-        });
-    }
-    ~ScriptedServer() {
-        thread_.join();
-        if (connection_ >= 0) ::close(connection_);
-        ::close(listener_);
-    }
-
-    std::string Name(const char* scheme) const { return std::string(scheme) + "127.0.0.1:" + std::to_string(port_); }
-
-    // Exactly count bytes from the client (fewer if it goes away).
-    Bytes Take(std::size_t count) {
-        Bytes bytes(count);
-        std::size_t got = 0;
-        while (got < count) {
-            const ssize_t n = ::recv(connection_, bytes.data() + got, count - got, 0);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        bytes.resize(got);
-        return bytes;
-    }
-    void Send(const Bytes& bytes) { ::send(connection_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-    // Sends byte after byte until the client goes away, with room to queue a lot unread.
-    void Flood(std::uint8_t byte) {
-        const int room = 1 << 20;
-        ::setsockopt(connection_, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
-        const Bytes chunk(16 * 1024, byte);
-        ssize_t n = 0;
-        while ((n = ::send(connection_, chunk.data(), chunk.size(), MSG_NOSIGNAL)) > 0) flooded_ += static_cast<std::size_t>(n);
-    }
-    // Waits until the flood has sent at least count bytes; false if it stopped short.
-    bool Flooded(std::size_t count) const {
-        for (int i = 0; i < 10000 && flooded_ < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return flooded_ >= count;
-    }
-    void Hangup() {
-        ::close(connection_);
-        connection_ = -1;
-    }
-    // Keeps the connection open without a word until the client closes it.
-    void StaySilent() {
-        std::uint8_t byte;
-        while (::recv(connection_, &byte, 1, 0) > 0) {
-        }
-    }
-
-private:
-    int listener_ = -1;
-    int connection_ = -1;
-    std::atomic<std::size_t> flooded_{0};
-    std::uint16_t port_ = 0;
-    std::thread thread_;
-};
-
-Bytes Command(std::uint8_t command, Bytes value) { return TelnetCodec::ComPortCommand(command, value); }
-Bytes Answer(std::uint8_t command, Bytes value) { return Command(static_cast<std::uint8_t>(command + kServerOffset), value); }
-
-Bytes Join(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-const Bytes kOpening = TelnetCodec().Opening();
-const Bytes kLineRequests = Join({TelnetCodec::SetBaudRate(19200), Command(kSetDataSize, {8}), Command(kSetParity, {1}),
-                                  Command(kSetStopSize, {1}), Command(kSetControl, {kControlNoFlowControl})});
-const Bytes kAgreement = {kIac, kWill, kEcho, kIac, kDo, kComPort, kIac, kDo, kBinary, kIac, kWill, kBinary};
-
-// The server's side of the set-up, answering the baud rate with the given one.
-void AgreeAndSetLine(ScriptedServer& server, std::uint32_t baudAnswer = 19200) {
-    EXPECT_EQ(server.Take(kOpening.size()), kOpening);
-    server.Send(kAgreement);
-    EXPECT_EQ(server.Take(3), (Bytes{kIac, kDo, kEcho}));
-    EXPECT_EQ(server.Take(kLineRequests.size()), kLineRequests);
-    server.Send(Join({Answer(kSetBaudRate, {static_cast<std::uint8_t>(baudAnswer >> 24),
-                                            static_cast<std::uint8_t>(baudAnswer >> 16),
-                                            static_cast<std::uint8_t>(baudAnswer >> 8),
-                                            static_cast<std::uint8_t>(baudAnswer)}),
-                      Answer(kSetDataSize, {8}), Answer(kNotifyModemState, {0x30}), Answer(kSetParity, {1}),
-                      Answer(kSetStopSize, {1}), Answer(kSetControl, {kControlNoFlowControl})}));
 }
 
 std::unique_ptr<CNetworkPort> PortFor(const std::string& name) {
@@ -384,6 +292,61 @@ TEST(NetworkPort, AFloodDuringAReadIsReadOnlyAsFarAsAsked) {
     EXPECT_NE(port->LastOsError().find("keeps sending"), std::string::npos) << port->LastOsError();
     EXPECT_LE(port->BufferedPeak(), kMaxBufferedInput);
     port.reset();
+}
+
+// Telnet commands without end hold back every answer of the board: the port says so rather than
+// waiting for a reply like a port whose board is silent.
+TEST(NetworkPort, EndlessProtocolDataFailsThePortSayingSo) {
+    const Bytes notification = Answer(kNotifyModemState, {0x30});
+    const struct {
+        const char* what;
+        bool duringSetUp;
+        ScriptedServer::Script script;
+    } cases[] = {
+        {"notifications during a read", false,
+         [&](ScriptedServer& s) {
+             AgreeAndSetLine(s);
+             s.Take(21 + 3);  // DTR, RTS, purge; the request
+             s.Flood(notification);
+         }},
+        {"a sub-negotiation that never ends", false,
+         [](ScriptedServer& s) {
+             AgreeAndSetLine(s);
+             s.Take(21 + 3);
+             s.Send({kIac, kSb, kComPort});
+             s.Flood(0x00);
+         }},
+        {"notifications during the set-up", true,
+         [&](ScriptedServer& s) {
+             s.Take(kOpening.size());
+             s.Send(kAgreement);
+             s.Flood(notification);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer server(c.script);
+        auto port = PortFor(server.Name("rfc2217://"));
+        if (c.duringSetUp) {
+            EXPECT_EQ(port->Open(), PORT_SET_STATE_FAILED);
+            EXPECT_FALSE(port->IsOpen());
+        } else {
+            ASSERT_EQ(port->Open(), PORT_OK) << port->LastOsError();
+            ASSERT_EQ(port->SetDTR(), PORT_OK);
+            ASSERT_EQ(port->ClearRTS(), PORT_OK);
+            ASSERT_EQ(port->PurgeInput(), PORT_OK);
+            const std::uint8_t request[] = {0x01, 0x01, 0xFE};
+            ASSERT_EQ(port->Write(request, 3), PORT_OK);
+            std::uint8_t reply[2] = {};
+            EXPECT_EQ(port->Read(reply, 2), PORT_READ_FAILED);
+            EXPECT_TRUE(port->ConnectionLost());
+        }
+        EXPECT_EQ(port->LastOsError(), server.Name("rfc2217://") +
+                                           ": the server sent endless protocol data (over 64 KiB of Telnet commands "
+                                           "and not one byte from the serial line); check the terminal server and the "
+                                           "network");
+        port.reset();  // the server's send fails, so its script ends
+    }
 }
 
 TEST(PortFactory, PicksTheKindOfPortFromTheName) {

@@ -92,9 +92,9 @@ QString CMacroDlg::StartFolder() const {
 bool CMacroDlg::OpenFile(const QString& path) {
     SetText({});
     std::string text;
-    // A file that cannot be opened leaves the editor empty without a word; one too large says so.
+    // A file that is not there leaves the editor empty without a word; any other failure says why.
     const MacroFileStatus status = ReadMacroFile(path.toStdString(), text);
-    if (status == MacroFileStatus::TooLarge)
+    if (status != MacroFileStatus::Ok && status != MacroFileStatus::CannotOpen)
         prompter_.ShowMessage(MacroFileMessage(status, path.toStdString()), MessageIcon::Error);
     if (status != MacroFileStatus::Ok) return false;
     SetText(text);

@@ -70,13 +70,30 @@ TEST(IniFile, UnreadableFileHoldsNothingAndSaysWhy) {
     EXPECT_EQ(values.Problem(), file.string() + ": Permission denied");
 }
 
-TEST(IniFile, FolderOrFifoIsNotReadAsSettings) {
+// Each is refused at once, without waiting for a writer or reading without end, and never
+// throws: the file is named with the reason.
+TEST(IniFile, AFileThatCannotBeReadHoldsNothingAndSaysWhy) {
     const testing::TempFolder folder;
     std::filesystem::create_directory(folder / "dir");
     ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
-    for (const char* name : {"dir", "fifo"}) {
-        const SettingsValues values = ReadIniSettings(folder / name);
-        EXPECT_EQ(values.Problem(), (folder / name).string() + ": not a regular file");
+    std::filesystem::create_symlink("loop", folder / "loop");
+    // A regular file whose read fails: the start of this process's memory is never mapped.
+    std::filesystem::create_symlink("/proc/self/mem", folder / "failing");
+    folder.Write("large", "[Ports]\nCOM3=/dev/ttyUSB0\n" + std::string(kMaxSettingsFileSize, ';'));
+    const struct {
+        const char* name;
+        std::string problem;
+    } cases[] = {
+        {"dir", " is a folder, not a regular file"},
+        {"fifo", " is a FIFO, not a regular file"},
+        {"loop", ": Too many levels of symbolic links"},
+        {"failing", ": Input/output error"},
+        {"large", " is larger than " + std::to_string(kMaxSettingsFileSize) + " bytes"},
+    };
+    for (const auto& c : cases) {
+        const SettingsValues values = ReadIniSettings(folder / c.name);
+        EXPECT_EQ(values.Problem(), (folder / c.name).string() + c.problem) << c.name;
+        EXPECT_TRUE(values.Section("Ports").empty()) << c.name;
     }
 }
 

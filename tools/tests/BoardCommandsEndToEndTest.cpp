@@ -2,6 +2,7 @@
 // the --json result, and the simulator's frame log and state file as the witnesses.
 
 #include "tests/support/BoardSimulatorProcess.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/SilentTerminal.h"
 #include "tests/support/TempFolder.h"
 
@@ -16,7 +17,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -93,21 +96,37 @@ public:
     Korvanectl& operator=(const Korvanectl&) = delete;
 
     void Interrupt() const { ::kill(pid_, SIGINT); }
+    // Waits for the end; if the tool still waits on something after a generous time, Ctrl+C
+    // must end it, as it ends any wait of the tool.
+    Outcome WaitInterruptingAStall() {
+        for (int look = 0; look < 1000 && pid_ > 0; ++look) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) return Ended(status);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        Interrupt();
+        return Wait();
+    }
     std::string ErrSoFar() const { return TempFolder::Read(errFile_); }
 
     Outcome Wait() {
         if (pid_ > 0) {
             int status = 0;
             ::waitpid(pid_, &status, 0);
-            pid_ = -1;
-            outcome_.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            outcome_.out = TempFolder::Read(outFile_);
-            outcome_.err = TempFolder::Read(errFile_);
+            return Ended(status);
         }
         return outcome_;
     }
 
 private:
+    Outcome Ended(int status) {
+        pid_ = -1;
+        outcome_.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        outcome_.out = TempFolder::Read(outFile_);
+        outcome_.err = TempFolder::Read(errFile_);
+        return outcome_;
+    }
+
     fs::path outFile_, errFile_;
     pid_t pid_ = -1;
     Outcome outcome_;
@@ -555,8 +574,19 @@ TEST_F(BoardCommandsEndToEnd, BinaryFileWrittenAndVerifiedAsTheCodeMemory) {
     const std::size_t frames = board.ReceivedFrames().size();
     const fs::path odd = folder_.Write("odd.bin", std::string(7, '\x01'));
     const fs::path longer = folder_.Write("long.bin", std::string(2050, '\x01'));
+    // The same words low byte first: 3055 reads 5530, wider than the core, and so do 00A0 and 0ABC.
+    std::string swapped = TempFolder::Read(bin);
+    for (std::size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+    const fs::path lowFirst = folder_.Write("low-first.bin", swapped);
+    const std::string wide = lowFirst.string() + ": 3 words are wider than the 14-bit core, the first at 0x0000 "
+                             "(0x5530); no chip holds them, and a file written low byte first looks so (--memory "
+                             "takes each word high byte first)";
     struct Case { std::vector<std::string> args; std::string refusal; };
     const Case cases[] = {
+        {{"write", "--chip", "PIC16F84", "--memory", "code", lowFirst.string()},
+         "korvanectl: " + wide + ": pass --yes to use them as they are"},
+        {{"verify", "--chip", "PIC16F84", "--memory", "code", lowFirst.string()},
+         "korvanectl: " + wide + ": pass --yes to use them as they are"},
         {{"write", "--chip", "PIC16F84", "--memory", "code", odd.string()},
          "korvanectl: " + odd.string() + " holds 7 bytes, an odd number, but the Code memory of PIC16F84 holds words "
          "of 2 bytes"},
@@ -570,6 +600,12 @@ TEST_F(BoardCommandsEndToEnd, BinaryFileWrittenAndVerifiedAsTheCodeMemory) {
         EXPECT_TRUE(run.Logged(c.refusal)) << run.err;
     }
     EXPECT_EQ(board.ReceivedFrames().size(), frames);
+
+    // Told to, the tool writes them as they are, saying so.
+    const Outcome told =
+        OnBoard(board, {"write", "--chip", "PIC16F84", "--memory", "code", "--yes", lowFirst.string()});
+    EXPECT_EQ(told.exitCode, 0) << told.err;
+    EXPECT_TRUE(told.Logged("korvanectl: " + wide + "; used as they are")) << told.err;
 }
 
 TEST_F(BoardCommandsEndToEnd, PortThatCannotBeOpened) {
@@ -646,6 +682,80 @@ TEST_F(BoardCommandsEndToEnd, PortNameMappedThroughTheSettings) {
     EXPECT_EQ(notAPath.exitCode, 4);
     EXPECT_NE(notAPath.err.find("COM5 is mapped to \"ttyUSB0\""), std::string::npos) << notAPath.err;
     EXPECT_EQ(Run({"ping", "--port", "COM0"}, settings).exitCode, 1);
+}
+
+// Files a person can leave where the tool reads one: each is refused at once and named with
+// the reason before any port is opened, and none holds the tool waiting for a writer.
+TEST_F(BoardCommandsEndToEnd, FilesThatCannotBeReadAreRefusedBeforeAnyPortOpens) {
+    BoardSimulatorProcess board(KORVANE_BOARD, folder_);
+    const fs::path config = folder_ / "config";
+    fs::create_directories(config / "Tovak");
+    const fs::path settingsFile = config / "Tovak" / "Korvane.conf";
+    const std::map<std::string, std::string> settings = {{"XDG_CONFIG_HOME", config.string()}};
+    const korvane::testing::Fifo macroFifo(folder_ / "macro.txt");
+    const korvane::testing::Fifo imageFifo(folder_ / "image.hex");
+    std::unique_ptr<korvane::testing::Fifo> settingsFifo;  // as the others, no program writes to it
+    const fs::path macro = folder_.Write("good.txt", "Verify\r\n");
+    // A regular file whose read fails: the start of the reading process's memory is not mapped.
+    const fs::path failing = folder_ / "failing.hex";
+    fs::create_symlink("/proc/self/mem", failing);
+
+    const std::string unreadable =
+        "korvanectl: cannot read the settings, which map COM3 to its device: " + settingsFile.string();
+    const std::string fix = "; fix it, or give --port the device's own path";
+    const std::vector<std::string> ping = {"ping", "--port", "COM3"};
+    const auto none = [] {};
+    const std::string device = board.DevicePath();
+    const std::string image = imageFifo.Path().string();
+    const struct {
+        const char* what;
+        std::function<void()> makeSettings;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string line;
+    } cases[] = {
+        {"settings: a FIFO", [&] { settingsFifo = std::make_unique<korvane::testing::Fifo>(settingsFile); }, ping, 4,
+         unreadable + " is a FIFO, not a regular file" + fix},
+        {"settings: a folder", [&] { fs::create_directory(settingsFile); }, ping, 4,
+         unreadable + " is a folder, not a regular file" + fix},
+        {"settings: a looping link", [&] { fs::create_symlink(settingsFile.filename(), settingsFile); }, ping, 4,
+         unreadable + ": Too many levels of symbolic links" + fix},
+        // A regular file whose read fails: the start of the reading process's memory is not mapped.
+        {"settings: a read error", [&] { fs::create_symlink("/proc/self/mem", settingsFile); }, ping, 4,
+         unreadable + ": Input/output error" + fix},
+        // Its mapping of COM3 to the simulator is not taken from a file too large to be settings.
+        {"settings: too large",
+         [&] {
+             folder_.Write("config/Tovak/Korvane.conf",
+                           "[Ports]\nCOM3=" + board.DevicePath() + "\n" + std::string(1 << 20, ';'));
+         },
+         ping, 4, unreadable + " is larger than 1048576 bytes" + fix},
+        {"macro: a FIFO", none, {"macro", "--port", device, "--chip", "PIC16F84", macroFifo.Path().string()}, 2,
+         "korvanectl: The macro file " + macroFifo.Path().string() +
+             " is a FIFO, not a regular file, and was not opened."},
+        {"macro: a device", none, {"macro", "--port", device, "--chip", "PIC16F84", "/dev/zero"}, 2,
+         "korvanectl: The macro file /dev/zero is a character device, not a regular file, and was not opened."},
+        {"image: a FIFO", none, {"write", "--port", device, "--chip", "PIC16F84", image}, 2,
+         "korvanectl: " + image + " is a FIFO, not a regular file."},
+        {"macro image: a FIFO", none,
+         {"macro", "--port", device, "--chip", "PIC16F84", "--image", image, macro.string()}, 2,
+         "korvanectl: " + image + " is a FIFO, not a regular file."},
+        {"dump: a device", none, {"dump", "--chip", "PIC16F84", "/dev/zero"}, 2,
+         "korvanectl: /dev/zero is a character device, not a regular file."},
+        {"dump: a read error", none, {"dump", "--chip", "PIC16F84", failing.string()}, 2,
+         "korvanectl: Cannot read " + failing.string() + ": Input/output error."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        fs::remove_all(settingsFile, ignored);
+        c.makeSettings();
+        Korvanectl run(folder_, c.args, settings);
+        const Outcome outcome = run.WaitInterruptingAStall();
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+        EXPECT_EQ(outcome.ErrLines(), std::vector<std::string>{c.line});
+    }
+    EXPECT_TRUE(board.ReceivedFrames().empty());
 }
 
 struct FaultCase {
@@ -778,8 +888,9 @@ TEST_F(BoardCommandsEndToEnd, MacroWithAnUnknownKeywordRunsNothing) {
     EXPECT_NE(run.err.find("bad.txt: Unknown keyword:Program (line 2)"), std::string::npos) << run.err;
     EXPECT_TRUE(board.ReceivedFrames().empty());
 
-    // An endless file is refused before it is read whole.
-    const Outcome endless = OnBoard(board, {"macro", "--chip", "PIC16F84", "/dev/zero"});
+    // A file too long to be a macro is refused before it is read whole.
+    const fs::path longer = folder_.Write("long.txt", "Erase\r\n" + std::string(1 << 20, ' '));
+    const Outcome endless = OnBoard(board, {"macro", "--chip", "PIC16F84", longer.string()});
     EXPECT_EQ(endless.exitCode, 2);
     EXPECT_NE(endless.err.find("larger than 1 MiB"), std::string::npos) << endless.err;
 

@@ -184,6 +184,10 @@ TEST_F(ToolCommandsTest, ConvertRoundTripsAPicsCodeMemoryThroughABinaryFile) {
 TEST_F(ToolCommandsTest, ConvertAndDumpRefuseABinaryFileTheDeviceCannotHold) {
     const fs::path code = Write("code.bin", std::string(2048, '\x3F'));
     const fs::path odd = Write("odd.bin", std::string(9, '\x01'));
+    // Erased 14-bit words written low byte first: each reads 0xFF3F high byte first.
+    std::string lowFirst;
+    for (int word = 0; word < 1024; ++word) lowFirst += "\xFF\x3F";
+    const fs::path littleEndian = Write("le.bin", lowFirst);
     const fs::path hex = Write("p.hex", ":020002008C2848\r\n:00000001FF\r\n");
     const std::string tail = " Probably it was created for another chip.";
     struct Case {
@@ -198,6 +202,11 @@ TEST_F(ToolCommandsTest, ConvertAndDumpRefuseABinaryFileTheDeviceCannotHold) {
          code.string() + " holds 2048 bytes, but PIC16C54 has no Data memory." + tail},
         {[&](Console c) { return ConvertImage(c, "PIC16C54", code, folder_ / "o.hex", false, "code"); }, kExitFile,
          code.string() + " holds 2048 bytes, more than the 1032 bytes of the Code memory of PIC16C54." + tail},
+        {[&](Console c) { return ConvertImage(c, "PIC16F84", littleEndian, folder_ / "o.hex", false, "code"); },
+         kExitFile,
+         littleEndian.string() + ": 1024 words are wider than the 14-bit core, the first at 0x0000 (0xff3f); no chip "
+         "holds them, and a file written low byte first looks so (--memory takes each word high byte first): pass "
+         "--yes to keep them as they are"},
         {[&](Console c) { return DumpImage(c, "PIC16F84", odd, false, false, "code"); }, kExitFile,
          odd.string() + " holds 9 bytes, an odd number, but the Code memory of PIC16F84 holds words of 2 bytes"},
         {[&](Console c) { return DumpImage(c, "24LC256", code, false, false, "code"); }, kExitUsage,

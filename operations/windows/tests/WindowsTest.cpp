@@ -11,6 +11,7 @@
 #include "operations/windows/QtPrompter.h"
 #include "operations/windows/RunModeDlg.h"
 #include "operations/windows/tests/WidgetTestSupport.h"
+#include "tests/support/Fifo.h"
 
 #include "KorvaneVersion.h"
 
@@ -102,6 +103,7 @@ private slots:
     void macroManagerSavesTheTextAsAMacroFile();
     void macroManagerOpensAFileAsItIs();
     void macroManagerRefusesHugeFiles();
+    void macroManagerRefusesAFifoUnread();
     void everyCommandHasItsOwnIcon();
     void socketPicturesPlaceTheChip();
     void aboutBoxNamesTheBuildsVersion();
@@ -469,6 +471,23 @@ void WindowsTest::macroManagerRefusesHugeFiles() {
     const QString limit = dir.filePath(QStringLiteral("limit.txt"));
     WriteAll(limit, QByteArray(1024 * 1024, ' '));
     QVERIFY(dialog.OpenFile(limit));
+}
+
+// A FIFO that no program writes to, as the default macro or opened: the dialog neither waits
+// for a writer nor takes it for an empty macro.
+void WindowsTest::macroManagerRefusesAFifoUnread() {
+    QTemporaryDir dir;
+    const korvane::testing::Fifo fifo(dir.filePath(QStringLiteral("macro.txt")).toStdString());
+    QVERIFY(fifo.Made());
+    RecordingPrompter prompter;
+    CMacroDlg dialog(fifo.Path().string(), prompter, nullptr);
+    QCOMPARE(dialog.MacroText(), std::string(kDefaultMacroText));
+    QSignalSpy paths(&dialog, &CMacroDlg::defaultMacroPathChanged);
+    QVERIFY(!dialog.OpenFile(QString::fromStdString(fifo.Path().string())));
+    QCOMPARE(prompter.messages.size(), std::size_t(1));
+    QCOMPARE(prompter.messages[0].first, "The macro file " + fifo.Path().string() +
+                                             " is a FIFO, not a regular file, and was not opened.");
+    QCOMPARE(paths.count(), 0);
 }
 
 void WindowsTest::everyCommandHasItsOwnIcon() {

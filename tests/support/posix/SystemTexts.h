@@ -5,9 +5,6 @@
 
 namespace korvane::testing {
 
-// What the C library says when a folder is opened as a file.
-inline constexpr const char* kOpenFolderError = "Is a directory";
-
 // A serial port name that opens nothing: a device path in the test's folder.
 inline std::string MissingPortName(const std::filesystem::path& folder) { return (folder / "no-such-tty").string(); }
 

@@ -1,4 +1,4 @@
-#include "catalogue/SmallFile.h"
+#include "platform/SmallFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::platform {
 namespace {
 
 std::string OsError(const std::string& path) { return path + ": " + std::strerror(errno); }
@@ -33,15 +33,16 @@ SmallFileStatus ReadSmallFile(const std::string& path, std::uint64_t maxBytes, s
         error = OsError(path);
         return SmallFileStatus::Failed;
     }
-    const auto fail = [&](std::string why) {
+    const auto fail = [&](std::string why, SmallFileStatus status = SmallFileStatus::Failed) {
         ::close(fd);
         error = std::move(why);
-        return SmallFileStatus::Failed;
+        return status;
     };
+    const auto tooLarge = [&] { return fail(FileTooLarge(path, maxBytes), SmallFileStatus::TooLarge); };
     struct stat info {};
     if (::fstat(fd, &info) != 0) return fail(OsError(path));
-    if (!S_ISREG(info.st_mode)) return fail(NotRegularFile(path, TypeOf(info.st_mode)));
-    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) return fail(FileTooLarge(path, maxBytes));
+    if (!S_ISREG(info.st_mode)) return fail(NotRegularFile(path, TypeOf(info.st_mode)), SmallFileStatus::NotRegular);
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) return tooLarge();
 
     std::string content;
     char buffer[65536];
@@ -50,7 +51,7 @@ SmallFileStatus ReadSmallFile(const std::string& path, std::uint64_t maxBytes, s
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return fail(OsError(path));
         if (n == 0) break;
-        if (content.size() + static_cast<std::size_t>(n) > maxBytes) return fail(FileTooLarge(path, maxBytes));
+        if (content.size() + static_cast<std::size_t>(n) > maxBytes) return tooLarge();
         content.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
@@ -58,4 +59,4 @@ SmallFileStatus ReadSmallFile(const std::string& path, std::uint64_t maxBytes, s
     return SmallFileStatus::Ok;
 }
 
-}  // namespace korvane
+}  // namespace korvane::platform

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-namespace korvane {
+namespace korvane::platform {
 
 // A folder with a ten-byte file and a subfolder; the per-system tests add their special files.
 class SmallFileTest : public ::testing::Test {
@@ -21,4 +21,4 @@ protected:
     testing::TempFolder folder_;
 };
 
-}  // namespace korvane
+}  // namespace korvane::platform

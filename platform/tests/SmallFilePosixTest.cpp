@@ -1,12 +1,12 @@
-#include "catalogue/SmallFile.h"
+#include "platform/SmallFile.h"
 
-#include "catalogue/tests/SmallFileFixture.h"
+#include "platform/tests/SmallFileFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-namespace korvane {
+namespace korvane::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,7 +36,7 @@ TEST_F(SmallFilePosixTest, SpecialFilesAreRefusedUnread) {
     struct Case { std::string path; const char* kind; };
     for (const Case& c : {Case{In("fifo"), "a FIFO"}, Case{"/dev/zero", "a character device"}}) {
         std::string text = "untouched", error;
-        EXPECT_EQ(ReadSmallFile(c.path, 1 << 20, text, error), SmallFileStatus::Failed) << c.path;
+        EXPECT_EQ(ReadSmallFile(c.path, 1 << 20, text, error), SmallFileStatus::NotRegular) << c.path;
         EXPECT_EQ(error, c.path + " is " + c.kind + ", not a regular file");
         EXPECT_EQ(text, "untouched");
         EXPECT_EQ(CheckSmallFilePath(c.path), error);
@@ -45,4 +45,4 @@ TEST_F(SmallFilePosixTest, SpecialFilesAreRefusedUnread) {
 }
 
 }  // namespace
-}  // namespace korvane
+}  // namespace korvane::platform

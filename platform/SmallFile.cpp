@@ -1,10 +1,10 @@
-#include "catalogue/SmallFile.h"
+#include "platform/SmallFile.h"
 
 #include "platform/FilePath.h"
 
 #include <system_error>
 
-namespace korvane {
+namespace korvane::platform {
 
 std::string FileKindName(std::filesystem::file_type type) {
     using std::filesystem::file_type;
@@ -29,11 +29,11 @@ std::string FileTooLarge(const std::string& path, std::uint64_t maxBytes) {
 
 std::string CheckSmallFilePath(const std::string& path) {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(platform::PathFromUtf8(path), error);
+    const std::filesystem::file_status status = std::filesystem::status(PathFromUtf8(path), error);
     // Only a name that is not there yet is fine; a file where a folder should be is not.
     if (error && error != std::errc::no_such_file_or_directory) return path + ": " + error.message();
     if (status.type() == std::filesystem::file_type::not_found) return {};
     return status.type() == std::filesystem::file_type::regular ? std::string() : NotRegularFile(path, status.type());
 }
 
-}  // namespace korvane
+}  // namespace korvane::platform

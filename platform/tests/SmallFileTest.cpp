@@ -1,10 +1,10 @@
-#include "catalogue/SmallFile.h"
+#include "platform/SmallFile.h"
 
-#include "catalogue/tests/SmallFileFixture.h"
+#include "platform/tests/SmallFileFixture.h"
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::platform {
 namespace {
 
 TEST_F(SmallFileTest, ReadsRegularFilesUpToTheLimitAndTellsAMissingOne) {
@@ -12,13 +12,13 @@ TEST_F(SmallFileTest, ReadsRegularFilesUpToTheLimitAndTellsAMissingOne) {
     EXPECT_EQ(ReadSmallFile(In("ten"), 10, text, error), SmallFileStatus::Ok);
     EXPECT_EQ(text, "0123456789");
     EXPECT_EQ(ReadSmallFile(In("missing"), 10, text, error), SmallFileStatus::Missing);
-    EXPECT_EQ(ReadSmallFile(In("ten"), 9, text, error), SmallFileStatus::Failed);
+    EXPECT_EQ(ReadSmallFile(In("ten"), 9, text, error), SmallFileStatus::TooLarge);
     EXPECT_EQ(error, In("ten") + " is larger than 9 bytes");
 }
 
 TEST_F(SmallFileTest, AFolderIsRefusedUnread) {
     std::string text = "untouched", error;
-    EXPECT_EQ(ReadSmallFile(In("folder"), 1 << 20, text, error), SmallFileStatus::Failed);
+    EXPECT_EQ(ReadSmallFile(In("folder"), 1 << 20, text, error), SmallFileStatus::NotRegular);
     EXPECT_EQ(error, In("folder") + " is a folder, not a regular file");
     EXPECT_EQ(text, "untouched");
     EXPECT_EQ(CheckSmallFilePath(In("folder")), error);
@@ -29,4 +29,4 @@ TEST_F(SmallFileTest, PathCheckAcceptsRegularFilesAndNamesNotYetMade) {
 }
 
 }  // namespace
-}  // namespace korvane
+}  // namespace korvane::platform

@@ -1,11 +1,11 @@
-#include "catalogue/SmallFile.h"
+#include "platform/SmallFile.h"
 
 #include "platform/FilePath.h"
 #include "platform/WindowsText.h"
 
 #include <windows.h>
 
-namespace korvane {
+namespace korvane::platform {
 namespace {
 
 class FileHandle {
@@ -22,17 +22,17 @@ private:
     HANDLE handle_;
 };
 
-std::string OsError(const std::string& path, DWORD code) { return path + ": " + platform::SystemErrorText(code); }
+std::string OsError(const std::string& path, DWORD code) { return path + ": " + SystemErrorText(code); }
 
 }  // namespace
 
 SmallFileStatus ReadSmallFile(const std::string& path, std::uint64_t maxBytes, std::string& text, std::string& error) {
-    const std::filesystem::path name = platform::PathFromUtf8(path);
+    const std::filesystem::path name = PathFromUtf8(path);
     std::error_code statusError;
     const std::filesystem::file_type type = std::filesystem::status(name, statusError).type();
     if (type == std::filesystem::file_type::directory) {
         error = NotRegularFile(path, type);
-        return SmallFileStatus::Failed;
+        return SmallFileStatus::NotRegular;
     }
     const FileHandle file(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -45,11 +45,15 @@ SmallFileStatus ReadSmallFile(const std::string& path, std::uint64_t maxBytes, s
     // A console, a serial port or a pipe opens like a file: refused before anything is read.
     switch (::GetFileType(file.Get())) {
     case FILE_TYPE_DISK: break;
-    case FILE_TYPE_PIPE: error = NotRegularFile(path, std::filesystem::file_type::fifo); return SmallFileStatus::Failed;
+    case FILE_TYPE_PIPE:
+        error = NotRegularFile(path, std::filesystem::file_type::fifo);
+        return SmallFileStatus::NotRegular;
     case FILE_TYPE_CHAR:
         error = NotRegularFile(path, std::filesystem::file_type::character);
-        return SmallFileStatus::Failed;
-    default: error = NotRegularFile(path, std::filesystem::file_type::unknown); return SmallFileStatus::Failed;
+        return SmallFileStatus::NotRegular;
+    default:
+        error = NotRegularFile(path, std::filesystem::file_type::unknown);
+        return SmallFileStatus::NotRegular;
     }
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file.Get(), &size)) {
@@ -58,7 +62,7 @@ SmallFileStatus ReadSmallFile(const std::string& path, std::uint64_t maxBytes, s
     }
     if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes) {
         error = FileTooLarge(path, maxBytes);
-        return SmallFileStatus::Failed;
+        return SmallFileStatus::TooLarge;
     }
 
     std::string content;
@@ -72,7 +76,7 @@ SmallFileStatus ReadSmallFile(const std::string& path, std::uint64_t maxBytes, s
         if (n == 0) break;
         if (content.size() + n > maxBytes) {
             error = FileTooLarge(path, maxBytes);
-            return SmallFileStatus::Failed;
+            return SmallFileStatus::TooLarge;
         }
         content.append(buffer, n);
     }
@@ -80,4 +84,4 @@ SmallFileStatus ReadSmallFile(const std::string& path, std::uint64_t maxBytes, s
     return SmallFileStatus::Ok;
 }
 
-}  // namespace korvane
+}  // namespace korvane::platform
