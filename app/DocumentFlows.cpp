@@ -3,13 +3,12 @@
 #include "image/DocumentFile.h"
 #include "image/ImageCompare.h"
 #include "operations/NotificationTexts.h"
+#include "platform/SmallFile.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 
 namespace korvane {
 namespace {
@@ -21,12 +20,15 @@ std::string Text(const char* text, const std::string& name = {}) {
     return translated.toStdString();
 }
 
-// The whole file, or nothing when it cannot be read now (gone, or half written).
+// More than any image file the window opens whole.
+constexpr std::uint64_t kWatchedFileLimit = 16 * 1024 * 1024;
+
+// The whole file, or nothing when it cannot be read now (gone, half written, or put in the
+// open file's place as a FIFO or a device, which is never waited on).
 std::optional<std::string> ReadWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    std::string content, error;
+    if (platform::ReadSmallFile(path.string(), kWatchedFileLimit, content, error) != platform::SmallFileStatus::Ok)
+        return std::nullopt;
     return content;
 }
 

@@ -4,6 +4,7 @@
 #include "tests/support/Chips.h"
 
 #include "tests/support/FakePrompter.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -359,6 +360,17 @@ TEST_F(ImageOwnsItsDeviceTest, NewWithoutADeviceInTheBarSaysWhyAndKeepsTheImage)
     ASSERT_EQ(prompter_.messages.size(), 1U);
     EXPECT_NE(prompter_.messages[0].first.find("choose one in the Settings bar"), std::string::npos);
     EXPECT_EQ(session_.Path(), file_);
+}
+
+// A FIFO put in the open file's place is never waited on: the image stays as it was.
+TEST_F(ImageOwnsItsDeviceTest, AFifoInTheOpenFilesPlaceIsNotReadAndTheImageStays) {
+    std::filesystem::remove(file_);
+    const testing::Fifo fifo(file_);
+    ASSERT_TRUE(fifo.Made());
+    const std::vector<std::uint8_t> code = Image().Code().bytes;
+    flows_.FileChanged(file_);
+    EXPECT_EQ(Image().Code().bytes, code);
+    EXPECT_TRUE(prompter_.questions.empty());
 }
 
 TEST(FileDialogFilterTest, TheRememberedFilterIsSelectedWhenItNamesOne) {
