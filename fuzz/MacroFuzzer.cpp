@@ -65,8 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(prompter.messages.empty());
     } else {
         FUZZ_CHECK(prompter.messages.size() == 1);
-        // The message is a C string: it shows the line up to a NUL byte in it.
-        const std::string shown = firstUnknown->substr(0, firstUnknown->find('\0'));
+        // The whole line is shown, each control byte (a NUL among them) written as \xNN.
+        std::string shown;
+        for (const char c : *firstUnknown) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x20 && byte != 0x7F) {
+                shown += c;
+                continue;
+            }
+            shown += "\\x";
+            shown += "0123456789ABCDEF"[byte >> 4];
+            shown += "0123456789ABCDEF"[byte & 0xF];
+        }
         FUZZ_CHECK(prompter.messages[0].first ==
                    "Unknown keyword:" + shown + " (line " + std::to_string(firstUnknownNumber) + ")");
     }
