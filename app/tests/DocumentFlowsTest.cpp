@@ -39,14 +39,19 @@ public:
     std::filesystem::path watched;
 };
 
+// The Settings bar as the saved settings fill it: Microchip's PIC16F84.
+void ShowPic16F84(COptions& options, CDeviceBarModel& bar) {
+    options.manufact = "Microchip";
+    options.chipName = "PIC16F84";
+    bar.FillDevices();
+    bar.FillManufacturers();
+    bar.SelectFromSettings(false, false);
+}
+
 class DocumentFlowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        options_.manufact = "Microchip";
-        options_.chipName = "PIC16F84";
-        bar_.FillDevices();
-        bar_.FillManufacturers();
-        bar_.SelectFromSettings(false, false);
+        ShowPic16F84(options_, bar_);
         prompter_.messages.clear();  // the bar's own word on the port
     }
     void Edit() { session_.Document()->SetModified(); }
@@ -215,11 +220,7 @@ TEST(DroppedImageFileTest, OneLocalHexOrBinFile) {
 class ImageOwnsItsDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        options_.manufact = "Microchip";
-        options_.chipName = "PIC16F84";
-        bar_.FillDevices();
-        bar_.FillManufacturers();
-        bar_.SelectFromSettings(false, false);
+        ShowPic16F84(options_, bar_);
         prompter_.messages.clear();  // the bar's own word on the port
         file_ = folder_.Write("demo.hex", std::string(":020000000D28C9\r\n") + ":02400E00F13F80\r\n" +
                                               ":024200005A0062\r\n:00000001FF\r\n");
